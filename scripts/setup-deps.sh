@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs, as root on Debian 12, every package the build, the program and the tests need.
+# Only what is missing is installed, so a second run costs a few seconds.
+set -eu
+PKGS="cmake g++ make pkg-config ninja-build
+ qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+ qt6-image-formats-plugins libgl-dev
+ libinih-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+ xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
+ fonts-wqy-microhei python3 desktop-file-utils appstream file"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "setup: installing$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing
+fi

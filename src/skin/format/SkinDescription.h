@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace skin {
+
+// 0xAARRGGBB; description colours are opaque.
+using Rgb = std::uint32_t;
+
+struct FrameDesc {
+    std::string active;   // lower-cased member names
+    std::string inactive; // = active when not given
+    int top = 0, left = 0, right = 0, bottom = 0;
+    int titleLeft = 0, titleRight = 0, bottomLeft = 0, bottomRight = 0;
+    bool tile = false;
+};
+
+struct TitleDesc {
+    Rgb color = 0;
+    Rgb inactiveColor = 0;
+    std::optional<Rgb> shadowColor;
+    std::string font; // empty: the desktop's sans-serif
+    int fontSize = 12;
+    bool bold = false;
+    bool center = false;
+    int textLeft = 28;
+    int textOffset = 0;
+    int iconLeft = 8;
+    std::optional<int> iconTop; // empty: centred in the title row
+    int iconSize = 16;
+};
+
+struct CaptionButtonDesc {
+    std::string image; // lower-cased member name; three states side by side
+    int right = 0;
+    int top = 0;
+};
+
+struct PanelDesc {
+    Rgb color = 0, light = 0, shadow = 0;
+};
+
+struct MenuDesc {
+    Rgb background = 0, text = 0, highlightBackground = 0, highlightText = 0, disabledText = 0;
+    Rgb border = 0, separator = 0, imageStrip = 0;
+    int borderWidth = 1;
+    int itemHeight = 24;
+    std::string font;
+    int fontSize = 12;
+};
+
+struct PushButtonDesc {
+    std::string image; // four states side by side: normal, hover, pressed, disabled
+    int margin = 4;
+    Rgb textColor = 0, pressedTextColor = 0, disabledTextColor = 0, focusColor = 0;
+};
+
+// What a skin's description says, with every default filled in.
+struct SkinDescription {
+    std::string name;
+    std::string author;
+    Rgb transparentColor = 0xFFFF00FF;
+    Rgb windowColor = 0, windowTextColor = 0;
+    FrameDesc frame;
+    TitleDesc title;
+    CaptionButtonDesc closeButton;
+    std::optional<CaptionButtonDesc> maximizeButton;
+    std::optional<CaptionButtonDesc> restoreButton; // = maximizeButton when not given
+    std::optional<CaptionButtonDesc> minimizeButton;
+    PanelDesc panel;
+    MenuDesc menu;
+    PushButtonDesc pushButton;
+};
+
+} // namespace skin

@@ -1,0 +1,12 @@
+#include "TButton.h"
+
+TButton::TButton(QWidget* parent, const QRect& bounds, const QString& caption)
+    : QPushButton(caption, parent)
+{
+    // Qt lets Enter click a focused button only when it is auto-default; outside a dialog that
+    // never makes it the default of the window.
+    setAutoDefault(true);
+    setDefault(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(bounds);
+}

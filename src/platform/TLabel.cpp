@@ -1,0 +1,26 @@
+#include "TLabel.h"
+
+#include <QEvent>
+
+TLabel::TLabel(QWidget* parent, int left, int top)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setAutoFillBackground(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    move(left, top);
+}
+
+void TLabel::setCaption(const QString& text)
+{
+    setText(text);
+    adjustSize();
+}
+
+void TLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        adjustSize();
+}

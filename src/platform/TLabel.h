@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QLabel>
+
+// A text label: plain text (an address stays text, never a link or markup), transparent, no
+// wrapping, and sized to its text whenever the text or the font changes.
+class TLabel : public QLabel {
+public:
+    TLabel(QWidget* parent, int left, int top);
+
+    void setCaption(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+};

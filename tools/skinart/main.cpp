@@ -6,6 +6,8 @@
 #include "AboutPicture.h"
 #include "AppIcon.h"
 #include "MenuImages.h"
+#include "SkinPreview.h"
+#include "Skins.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -58,6 +60,22 @@ bool writeProgramImages(const QDir& root)
     return ok;
 }
 
+bool writeSkins(const QDir& root, const QString& previewDir)
+{
+    bool ok = true;
+    const QVector<QImage> menu = MenuImages::render();
+    const QImage icon = AppIcon::render(root.filePath(QStringLiteral("resources/icons/maiduo-tv.svg")), 16);
+    const QImage about = AboutPicture::render();
+    for (const auto& skin : allSkins()) {
+        ok &= skin->write(QDir(root.filePath(QStringLiteral("skins-src"))));
+        if (!previewDir.isEmpty()) {
+            const SkinPreview preview(skin->settings(), skin->render(), menu, icon, about);
+            ok &= save(preview.render(), QDir(previewDir).filePath(skin->settings().folder + ".png"), "png");
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,7 +96,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir root(args.first());
-    if (!writeProgramImages(root))
+    if (!writeProgramImages(root) || !writeSkins(root, previewDir))
         return 1;
     return 0;
 }

@@ -12,8 +12,8 @@ BuiltinSkin::BuiltinSkin()
     SkinSettings& s = settings_;
     s.folder = QStringLiteral("builtin");
     s.name = QStringLiteral("麦朵夜空");
-    s.windowColor = QColor(0xF3, 0xF5, 0xF9);
-    s.windowText = QColor(0x1B, 0x24, 0x34);
+    s.windowColor = QColor(0xF8, 0xF4, 0xEC);
+    s.windowText = QColor(0x22, 0x22, 0x30);
     s.frame = {280, 44, 30, 5, 5, 5, 44, 150, 8, 8};
     s.title.color = Qt::white;
     s.title.inactiveColor = QColor(0xC9, 0xD1, 0xDE);
@@ -26,20 +26,20 @@ BuiltinSkin::BuiltinSkin()
     s.close = {QSize(30, 20), 6, 4};
     s.maximize = {QSize(28, 20), 37, 4};
     s.minimize = {QSize(28, 20), 66, 4};
-    s.panel = {QColor(0xE7, 0xEC, 0xF4), Qt::white, QColor(0xB4, 0xBF, 0xD1)};
+    s.panel = {QColor(0xEF, 0xE8, 0xDB), QColor(0xFF, 0xFD, 0xF8), QColor(0xC4, 0xB4, 0x9A)};
     s.menu.background = Qt::white;
     s.menu.text = QColor(0x1B, 0x24, 0x34);
     s.menu.highlight = QColor(0xFF, 0xA9, 0x40);
     s.menu.highlightText = QColor(0x1A, 0x12, 0x04);
-    s.menu.disabledText = QColor(0x8A, 0x93, 0xA3);
+    s.menu.disabledText = QColor(0x98, 0x92, 0x86);
     s.menu.border = QColor(0x2A, 0x55, 0xA0);
     s.menu.separator = QColor(0xD5, 0xDC, 0xE8);
-    s.menu.imageStrip = QColor(0xEC, 0xF2, 0xFA);
+    s.menu.imageStrip = QColor(0xFB, 0xF1, 0xE3);
     s.push.size = QSize(64, 24);
     s.push.margin = 5;
     s.push.text = QColor(0x1B, 0x24, 0x34);
     s.push.pressedText = QColor(0x1A, 0x12, 0x04);
-    s.push.disabledText = QColor(0x9A, 0xA3, 0xB2);
+    s.push.disabledText = QColor(0xA3, 0x9C, 0x8E);
     s.push.focus = QColor(0xD9, 0x7A, 0x12);
 }
 
@@ -108,10 +108,10 @@ void BuiltinSkin::paintPushButton(QPainter& p, const QRectF& rect, State state) 
 {
     QColor top, bottom, border;
     switch (state) {
-    case State::Normal: top = Qt::white; bottom = QColor(0xE2, 0xE9, 0xF4); border = QColor(0x5B, 0x7D, 0xB8); break;
+    case State::Normal: top = Qt::white; bottom = QColor(0xEE, 0xE6, 0xD8); border = QColor(0x5B, 0x7D, 0xB8); break;
     case State::Hover: top = QColor(0xFF, 0xF6, 0xEA); bottom = QColor(0xFF, 0xDD, 0xB0); border = kOrange; break;
     case State::Pressed: top = QColor(0xFF, 0xC8, 0x84); bottom = QColor(0xFF, 0xB2, 0x5C); border = QColor(0xD9, 0x7A, 0x12); break;
-    case State::Disabled: top = QColor(0xF3, 0xF5, 0xF8); bottom = QColor(0xEC, 0xEF, 0xF3); border = QColor(0xC5, 0xCC, 0xD8); break;
+    case State::Disabled: top = QColor(0xF7, 0xF4, 0xEE); bottom = QColor(0xF0, 0xEC, 0xE4); border = QColor(0xD4, 0xCC, 0xBE); break;
     }
     const QRectF r = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(border, 1));

@@ -164,9 +164,9 @@ const char* LzhufCodec::describe(Status status)
 {
     switch (status) {
     case Status::Ok: return "ok";
-    case Status::NoHeader: return "shorter than its 4-byte length field";
-    case Status::Negative: return "announces a negative unpacked size";
-    case Status::TooLarge: return "announces an unpacked size above the limit";
+    case Status::NoHeader: return "file shorter than its 4-byte length field";
+    case Status::Negative: return "file announces a negative unpacked size";
+    case Status::TooLarge: return "file announces an unpacked size above the limit";
     case Status::Truncated: return "packed stream ends before the announced size";
     }
     return "unknown";

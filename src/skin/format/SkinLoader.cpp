@@ -57,7 +57,7 @@ SkinLoadResult load(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> unpacked;
     const LzhufCodec::Status status = LzhufCodec::decode(data, size, unpacked, kMaxUnpackedSize);
-    if (status != LzhufCodec::Status::Ok) return damaged(std::string("skin file ") + LzhufCodec::describe(status));
+    if (status != LzhufCodec::Status::Ok) return damaged(LzhufCodec::describe(status));
 
     std::string why;
     std::optional<Package> package = Package::parse(std::move(unpacked), &why);

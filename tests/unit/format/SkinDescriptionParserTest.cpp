@@ -1,0 +1,124 @@
+#include "SkinDescriptionParser.h"
+
+#include <gtest/gtest.h>
+
+using skin::SkinDescriptionParser;
+
+namespace {
+
+// Only the required keys.
+const std::string kMinimal = "\xEF\xBB\xBF# comment\n"
+                             "[Skin]\nName = Plain\n"
+                             "[Window]\nColor = #102030\nTextColor = #FFFFFF\n"
+                             "[Frame]\nActive = Frame.bmp\nTop = 20\nLeft = 3\nRight = 4\nBottom = 5\n"
+                             "[Title]\nColor = #FFFF00\n"
+                             "[CloseButton]\nImage = close.bmp\n"
+                             "[Panel]\nColor = #808080\n"
+                             "[Menu]\nBackground = #FFFFFF\nText = #000000\nHighlightBackground = #0000FF\n"
+                             "HighlightText = #FFFFFF\nBorder = #404040\n"
+                             "[PushButton]\nImage = button.bmp\nTextColor = #202020\n";
+
+std::string with(const std::string& from, const std::string& to)
+{
+    std::string s = kMinimal;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+}
+
+TEST(SkinDescriptionParser, FillsTheDocumentedDefaults)
+{
+    std::string error;
+    std::vector<std::string> warnings;
+    const auto d = SkinDescriptionParser::parse(kMinimal, &error, &warnings);
+    ASSERT_TRUE(d) << error;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(d->name, "Plain");
+    EXPECT_EQ(d->transparentColor, 0xFFFF00FFu);
+    EXPECT_EQ(d->windowColor, 0xFF102030u);
+    EXPECT_EQ(d->frame.active, "frame.bmp");
+    EXPECT_EQ(d->frame.inactive, "frame.bmp");
+    EXPECT_EQ(d->frame.titleLeft, 3);
+    EXPECT_EQ(d->frame.bottomRight, 4);
+    EXPECT_FALSE(d->frame.tile);
+    EXPECT_EQ(d->title.inactiveColor, 0xFFFFFF00u);
+    EXPECT_FALSE(d->title.shadowColor);
+    EXPECT_EQ(d->title.fontSize, 12);
+    EXPECT_EQ(d->title.textLeft, 28);
+    EXPECT_EQ(d->title.iconLeft, 8);
+    EXPECT_FALSE(d->title.iconTop);
+    EXPECT_EQ(d->title.iconSize, 16);
+    EXPECT_FALSE(d->maximizeButton);
+    EXPECT_FALSE(d->restoreButton);
+    EXPECT_FALSE(d->minimizeButton);
+    EXPECT_EQ(d->panel.light, 0xFFBFBFBFu);  // halfway to white
+    EXPECT_EQ(d->panel.shadow, 0xFF555555u); // two thirds
+    EXPECT_EQ(d->menu.disabledText, 0xFF7F7F7Fu); // halfway between text and background
+    EXPECT_EQ(d->menu.separator, 0xFF404040u);
+    EXPECT_EQ(d->menu.imageStrip, 0xFFFFFFFFu);
+    EXPECT_EQ(d->menu.borderWidth, 1);
+    EXPECT_EQ(d->menu.itemHeight, 24);
+    EXPECT_EQ(d->pushButton.margin, 4);
+    EXPECT_EQ(d->pushButton.pressedTextColor, 0xFF202020u);
+    EXPECT_EQ(d->pushButton.disabledTextColor, 0xFF182028u); // halfway to the window colour
+    EXPECT_EQ(d->pushButton.focusColor, 0xFF202020u);
+    EXPECT_EQ(SkinDescriptionParser::bitmapNames(*d), (std::vector<std::string>{"frame.bmp", "close.bmp", "button.bmp"}));
+}
+
+TEST(SkinDescriptionParser, ReadsOptionalKeys)
+{
+    const std::string text = with("[CloseButton]", "[MaximizeButton]\nImage = MAX.bmp\nRight = 30\n"
+                                                   "[MinimizeButton]\nImage = min.bmp ; inline comment\n"
+                                                   "[CloseButton]") +
+                             "[Title]\nAlign = Center\nBold = 1\nIconTop = 2\nTextOffset = -3\n";
+    const auto d = SkinDescriptionParser::parse(text);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->maximizeButton && d->restoreButton && d->minimizeButton);
+    EXPECT_EQ(d->restoreButton->image, "max.bmp");
+    EXPECT_EQ(d->restoreButton->right, 30);
+    EXPECT_EQ(d->minimizeButton->image, "min.bmp");
+    EXPECT_TRUE(d->title.center);
+    EXPECT_TRUE(d->title.bold);
+    EXPECT_EQ(d->title.iconTop, 2);
+    EXPECT_EQ(d->title.textOffset, -3);
+    EXPECT_EQ(d->title.color, 0xFFFFFF00u); // sections may come back
+}
+
+TEST(SkinDescriptionParser, RefusesMalformedValues)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {with("Name = Plain", "Name ="), "[Skin] Name must not be empty"},
+        {with("Color = #102030", "Color = #10203"), "[Window] Color"},
+        {with("Color = #102030", "Color = 102030"), "[Window] Color"},
+        {with("Color = #102030", "Color = #10203G"), "[Window] Color"},
+        {with("Top = 20", "Top = -1"), "[Frame] Top must lie between"},
+        {with("Top = 20", "Top = 99999999"), "[Frame] Top"},
+        {with("Top = 20", "Top = 2.5"), "[Frame] Top"},
+        {with("Active = Frame.bmp", "Active = ../frame.bmp"), "[Frame] Active"},
+        {with("Active = Frame.bmp", "Active = frame.png"), "[Frame] Active"},
+        {with("[Title]\n", "[Title]\nAlign = right\n"), "[Title] Align must be left or center"},
+        {with("[Title]\n", "[Title]\nBold = yes\n"), "[Title] Bold"},
+        {with("[Title]\n", "[Title]\nFontSize = 0\n"), "[Title] FontSize"},
+        {with("[Menu]\n", "[Menu]\nItemHeight = 0\n"), "[Menu] ItemHeight"},
+        {with("[Panel]\n", "[MinimizeButton]\nRight = 3\n[Panel]\n"), "[MinimizeButton] Image is missing"},
+        {with("[Panel]\n", "[Panel\n"), "line"},
+        {with("[Panel]\n", "Panel\n"), "line"},
+        {kMinimal + std::string("\0", 1), "NUL"},
+    };
+    for (const auto& [text, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(SkinDescriptionParser::parse(text, &error)) << reason;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+}
+
+TEST(SkinDescriptionParser, WarnsOfKeysItIgnores)
+{
+    std::vector<std::string> warnings;
+    const auto d = SkinDescriptionParser::parse(kMinimal + "[Extra]\nA = 1\n[Panel]\nColour = #000000\n", nullptr,
+                                                &warnings);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"unknown section [Extra] is ignored",
+                                                  "unknown key [Panel] Colour is ignored"}));
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "Application.h"
+
+#include "Error.h"
+#include "ErrorBox.h"
+#include "ModalLoop.h"
+#include "TerminationSignals.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace platform {
+
+void Application::initialize(const QString& programId)
+{
+    // Qt WebEngine shares OpenGL contexts with the widgets; this must precede QApplication.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setApplicationName(programId); // the window class on X11
+    QGuiApplication::setDesktopFileName(programId);
+    // A TV page keeps playing and fetching while its window is hidden in the tray.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --disable-renderer-backgrounding --disable-background-timer-throttling";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The main window hides on close; only terminate ends the program.
+    setQuitOnLastWindowClosed(false);
+    signals_ = new TerminationSignals(this);
+    connect(signals_, &TerminationSignals::received, this, &Application::terminate);
+}
+
+Application::~Application()
+{
+    // Forms (and the browser pages in them) go while the application object still exists.
+    forms_.clear();
+}
+
+Application* Application::instance()
+{
+    return qobject_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::setIcon(const QIcon& icon)
+{
+    icon_ = icon;
+    setWindowIcon(icon);
+}
+
+int Application::run()
+{
+    if (mainForm_ && !terminated_)
+        mainForm_->show();
+    exec();
+    forms_.clear();
+    mainForm_ = nullptr;
+    return 0;
+}
+
+void Application::terminate()
+{
+    terminated_ = true;
+    // Queued, so it takes effect after the messages already queued, like a posted quit.
+    QTimer::singleShot(0, this, [this] {
+        for (auto it = modalLoops_.rbegin(); it != modalLoops_.rend(); ++it)
+            (*it)->end(mrCancel);
+        // exit(), not quit(): quit() would first ask every window to close.
+        QCoreApplication::exit(0);
+    });
+}
+
+void Application::dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        if (Application* app = instance())
+            app->showException(error);
+        else
+            ErrorBox::show(QCoreApplication::applicationName(), QString::fromUtf8(error.what()));
+    }
+}
+
+void Application::showException(const std::exception& error)
+{
+    ErrorBox::show(title_, QString::fromUtf8(error.what()));
+}
+
+std::vector<QWidget*> Application::programWindows() const
+{
+    std::vector<QWidget*> result;
+    for (const auto& window : windows_)
+        if (window)
+            result.push_back(window);
+    return result;
+}
+
+void Application::addProgramWindow(QWidget* window)
+{
+    windows_.emplace_back(window);
+}
+
+void Application::removeProgramWindow(QWidget* window)
+{
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                  [window](const QPointer<QWidget>& w) { return !w || w == window; }),
+                   windows_.end());
+}
+
+void Application::popModalLoop(ModalLoop* loop)
+{
+    modalLoops_.erase(std::remove(modalLoops_.begin(), modalLoops_.end(), loop), modalLoops_.end());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    // Handlers run under dispatch(); this only keeps a stray exception from crossing the event
+    // loop. The box is shown later, not in the middle of whatever event raised it.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        QTimer::singleShot(0, this, [this, message] { dispatch([&] { throw Error(message); }); });
+        return false;
+    }
+}
+
+bool Application::event(QEvent* event)
+{
+    // The session is ending (or someone asked the application to quit): end the loop without
+    // asking the windows to close, as closing the main window only hides it.
+    if (event->type() == QEvent::Quit) {
+        event->accept();
+        terminate();
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+} // namespace platform

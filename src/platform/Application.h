@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Form.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class ModalLoop;
+class TerminationSignals;
+
+// The application object: title, icon, the forms it owns, the message loop, terminate, and the
+// default error handling that every handler runs under.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    // Everything that has to be settled before the application object exists; programId names
+    // the program to the desktop (window class, desktop file).
+    static void initialize(const QString& programId);
+
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    static Application* instance();
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title) { title_ = title; }
+    QIcon icon() const { return icon_; }
+    void setIcon(const QIcon& icon);
+
+    // Creates a form owned by the application; the first one becomes the main form. The
+    // reference is set before the form's create handler runs, as handlers may use it.
+    template <class T>
+    void createForm(T*& reference)
+    {
+        auto form = std::make_unique<T>(nullptr);
+        reference = form.get();
+        Form* created = form.get();
+        forms_.push_back(std::move(form));
+        if (!mainForm_)
+            mainForm_ = created;
+        created->doCreate();
+    }
+    Form* mainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until terminate; destroys the forms.
+    int run();
+    // Ends the program: once the messages already queued are handled, every open modal loop
+    // ends with the cancel result and then the message loop. No form's close handler runs.
+    void terminate();
+    bool terminated() const { return terminated_; }
+
+    // Runs a handler; an exception it raises goes to the default error handling.
+    static void dispatch(const std::function<void()>& handler);
+    // The default error handling: the error box with the exception's message.
+    void showException(const std::exception& error);
+
+    // The program's own top-level windows (forms and open modal windows), which a modal
+    // window disables while it is up.
+    std::vector<QWidget*> programWindows() const;
+    void addProgramWindow(QWidget* window);
+    void removeProgramWindow(QWidget* window);
+
+    // Open modal loops, innermost last.
+    const std::vector<ModalLoop*>& modalLoops() const { return modalLoops_; }
+    void pushModalLoop(ModalLoop* loop) { modalLoops_.push_back(loop); }
+    void popModalLoop(ModalLoop* loop);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QString title_;
+    QIcon icon_;
+    Form* mainForm_ = nullptr;
+    bool terminated_ = false;
+    std::vector<QPointer<QWidget>> windows_;
+    std::vector<ModalLoop*> modalLoops_;
+    TerminationSignals* signals_ = nullptr;
+    // last member: the forms go before anything else the application holds
+    std::vector<std::unique_ptr<Form>> forms_;
+};
+
+} // namespace platform

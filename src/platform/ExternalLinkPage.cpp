@@ -1,0 +1,37 @@
+#include "ExternalLinkPage.h"
+
+#include "Application.h"
+#include "Error.h"
+#include "WebBrowser.h"
+
+#include <QTimer>
+
+namespace platform {
+
+ExternalLinkPage::ExternalLinkPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent)
+{
+    // Some new windows announce their address only as a URL change.
+    connect(this, &QWebEnginePage::urlChanged, this, &ExternalLinkPage::open);
+}
+
+bool ExternalLinkPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    if (isMainFrame)
+        open(url);
+    return false;
+}
+
+void ExternalLinkPage::open(const QUrl& url)
+{
+    if (done_ || url.isEmpty() || url.scheme() == QLatin1String("about"))
+        return;
+    done_ = true;
+    // Leave the engine's call first: the error box runs a loop of its own.
+    QTimer::singleShot(0, Application::instance(), [url] {
+        Application::dispatch([&] { WebBrowser::openInDesktopBrowser(url); });
+    });
+    deleteLater();
+}
+
+} // namespace platform

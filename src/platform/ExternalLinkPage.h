@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+namespace platform {
+
+// Stands in for a new browser window a page asked for: its first address goes to the desktop's
+// browser, then it deletes itself. A failure is shown by the error handling, queued, as it does
+// not happen inside a handler.
+class ExternalLinkPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    ExternalLinkPage(QWebEngineProfile* profile, QObject* parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    void open(const QUrl& url);
+    bool done_ = false;
+};
+
+} // namespace platform

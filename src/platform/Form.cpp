@@ -1,0 +1,147 @@
+#include "Form.h"
+
+#include "Application.h"
+#include "ClientAlignment.h"
+#include "ModalLoop.h"
+#include "Window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace platform {
+
+Form::Form(Form* owner) : QWidget(nullptr), owner_(owner), clientArea_(new QWidget(this))
+{
+    // Parentless on the Qt side even when owned: disabling the owner while a modal window is
+    // up must not disable the windows it owns.
+    if (owner)
+        owner->owned_.emplace_back(this);
+    clientArea_->setObjectName(QStringLiteral("clientArea"));
+    new ClientAlignment(clientArea_);
+    if (Application* app = Application::instance())
+        app->addProgramWindow(this);
+}
+
+Form::~Form()
+{
+    if (Application* app = Application::instance())
+        app->removeProgramWindow(this);
+    // Owned forms go first; each one finds this list already empty when it unlists itself.
+    auto owned = std::move(owned_);
+    owned_.clear();
+    owned.clear();
+    if (owner_) {
+        auto& list = owner_->owned_;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->get() == this) {
+                it->release(); // being destroyed by someone else already
+                list.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+void Form::setClientSize(int width, int height)
+{
+    const QMargins m = contentsMargins();
+    resize(width + m.left() + m.right(), height + m.top() + m.bottom());
+}
+
+void Form::doCreate()
+{
+    if (OnCreate)
+        Application::dispatch([this] { OnCreate(this); });
+}
+
+int Form::showModal()
+{
+    modalResult_ = mrNone;
+    modal_ = true;
+    ModalLoop loop(this);
+    loop.exec();
+    modal_ = false;
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    return modalResult_;
+}
+
+void Form::setModalResult(int result)
+{
+    modalResult_ = result;
+    if (modal_ && result != mrNone)
+        hide();
+}
+
+void Form::setMessageHandler(unsigned msg, MessageHandler handler)
+{
+    messageHandlers_[msg] = std::move(handler);
+}
+
+void Form::defaultHandler(WindowMessage& message)
+{
+    message.Result = 0;
+}
+
+bool Form::event(QEvent* event)
+{
+    if (event->type() == WindowMessage::eventType()) {
+        auto& message = static_cast<WindowMessage&>(*event);
+        auto it = messageHandlers_.find(message.Msg);
+        if (it != messageHandlers_.end()) {
+            MessageHandler handler = it->second;
+            Application::dispatch([&] { handler(message); });
+        } else {
+            defaultHandler(message);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    // Every close path (caption button, Alt+F4, the taskbar's close, a skin's close button)
+    // arrives here. The window itself never closes the Qt way: the action decides.
+    event->ignore();
+    CloseAction action = caHide;
+    if (modal_)
+        modalResult_ = mrCancel;
+    if (OnClose)
+        Application::dispatch([&] { OnClose(this, action); });
+    switch (action) {
+    case caNone:
+        if (modal_)
+            modalResult_ = mrNone;
+        break;
+    case caHide:
+        hide();
+        break;
+    case caMinimize:
+        showMinimized();
+        break;
+    }
+    Application* app = Application::instance();
+    if (action != caNone && app && app->mainForm() == this)
+        app->terminate();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    // Before the window is mapped, and after anything that resized it for the first show
+    // (a skin's frame): centre it by its outer size.
+    if (!event->spontaneous() && !positioned_) {
+        positioned_ = true;
+        if (position_ == FormPosition::DesktopCenter) {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            if (screen)
+                move(desktopCentre(screen->virtualGeometry(), frameGeometry().size()));
+        }
+    }
+    if (windowRole().isEmpty() && !objectName().isEmpty())
+        setWindowRole(objectName());
+    QWidget::showEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#include "MenuItem.h"
+
+#include "Application.h"
+#include "ImageList.h"
+#include "PopupMenu.h"
+
+#include <QMenu>
+
+namespace platform {
+
+MenuItem::MenuItem(QObject* owner, const QString& caption, int imageIndex)
+    : QAction(caption, owner), imageIndex_(imageIndex)
+{
+    if (caption == QLatin1String("-")) {
+        setSeparator(true);
+        setText(QString()); // a styled menu would print the caption beside the line
+    }
+    setCheckable(false);
+    setMenuRole(QAction::NoRole);
+    setShortcutVisibleInContextMenu(false);
+    // Queued: the handler runs after the menu's popup call (and whatever made it) returned.
+    connect(this, &QAction::triggered, this, &MenuItem::click, Qt::QueuedConnection);
+    updateImage(images());
+}
+
+MenuItem::~MenuItem() = default;
+
+void MenuItem::setImageIndex(int index)
+{
+    imageIndex_ = index;
+    updateImage(images());
+}
+
+void MenuItem::add(MenuItem* item)
+{
+    if (!subMenu_) {
+        // Parentless, like the popup menu itself: it must stay usable while windows are disabled.
+        subMenu_ = std::make_unique<QMenu>();
+        setMenu(subMenu_.get());
+    }
+    item->setParent(this);
+    subMenu_->addAction(item);
+    item->updateImage(images());
+}
+
+int MenuItem::count() const
+{
+    return subMenu_ ? static_cast<int>(subMenu_->actions().size()) : 0;
+}
+
+MenuItem* MenuItem::item(int index) const
+{
+    if (!subMenu_ || index < 0 || index >= count())
+        return nullptr;
+    return qobject_cast<MenuItem*>(subMenu_->actions().at(index));
+}
+
+void MenuItem::click()
+{
+    if (OnClick)
+        Application::dispatch([this] { OnClick(this); });
+}
+
+void MenuItem::updateImage(const ImageList* list)
+{
+    if (isSeparator())
+        return;
+    setIcon(list ? list->icon(imageIndex_) : QIcon());
+    for (int i = 0; i < count(); ++i)
+        item(i)->updateImage(list);
+}
+
+const ImageList* MenuItem::images() const
+{
+    for (QObject* o = parent(); o; o = o->parent())
+        if (auto* menu = qobject_cast<PopupMenu*>(o))
+            return menu->images();
+    return nullptr;
+}
+
+} // namespace platform

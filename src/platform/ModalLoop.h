@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace platform {
+
+// Modal results.
+enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+// Shows a window modally: the program's windows that are visible and enabled when it opens are
+// disabled until it closes (a window shown meanwhile stays usable), an on-top window leaves
+// the topmost band meanwhile so it never covers the modal one, and a nested event loop runs
+// until the window is hidden or destroyed, or the application terminates. Nested modal windows
+// work. The window is not Qt-modal, so the tray icon and its menu stay live.
+class ModalLoop : public QObject {
+    Q_OBJECT
+public:
+    explicit ModalLoop(QWidget* window);
+    ~ModalLoop() override;
+
+    // Shows the window and returns the result passed to end(): mrCancel when the window was
+    // closed, mrNone when it was hidden by other means.
+    int exec();
+    void end(int result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> window_;
+    QEventLoop loop_;
+    int result_ = mrNone;
+    bool running_ = false;
+    std::vector<QPointer<QWidget>> disabled_;
+};
+
+} // namespace platform

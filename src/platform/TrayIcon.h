@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <cstdint>
+
+class QTimer;
+class QWidget;
+
+namespace platform {
+
+struct NotifyIconData;
+
+// One tray icon of a window, as notifyIcon() adds it. Its mouse events are posted to the window
+// as its callback message. A click counts on the button's release over the icon (a press alone
+// does nothing); a left double click reports the double click and then a second release. Where
+// no tray exists yet, the icon appears once one comes up.
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    TrayIcon(QWidget* window, unsigned id);
+
+    unsigned id() const { return id_; }
+    void update(const NotifyIconData& data);
+    void show();
+    // Takes the icon off the tray and deletes this object.
+    void remove();
+
+    QSystemTrayIcon* systemTrayIcon() const { return tray_; }
+    // The mouse event reported for an activation that the tray itself interpreted.
+    static std::intptr_t mouseCode(QSystemTrayIcon::ActivationReason reason);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void post(std::intptr_t mouseCode);
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void watchDockedWidget();
+    void retryDocking();
+
+    QWidget* window_;
+    unsigned id_;
+    unsigned callbackMessage_ = 0;
+    bool sendsMessages_ = false;
+    QSystemTrayIcon* tray_;
+    QTimer* waitForTray_;
+    QPointer<QWidget> docked_;
+};
+
+} // namespace platform

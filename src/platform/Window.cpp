@@ -1,0 +1,79 @@
+#include "Window.h"
+
+#include "Application.h"
+#include "TopmostBand.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace platform {
+
+
+void showWindow(QWidget* window)
+{
+    window->show();
+    if (window->isMinimized())
+        return; // activating would restore it
+    window->raise();
+    window->activateWindow();
+}
+
+void hideWindow(QWidget* window)
+{
+    window->hide();
+}
+
+void setTopmost(QWidget* window, bool on)
+{
+    TopmostBand* band = TopmostBand::of(window);
+    const Application* app = Application::instance();
+    band->setHeld(app && !app->modalLoops().empty());
+    band->setRequested(on);
+}
+
+bool isTopmost(const QWidget* window)
+{
+    const TopmostBand* band = TopmostBand::find(window);
+    return band && band->requested();
+}
+
+bool isInTopmostBand(const QWidget* window)
+{
+    const TopmostBand* band = TopmostBand::find(window);
+    return band && band->inBand();
+}
+
+void refreshTopmostBands()
+{
+    const Application* app = Application::instance();
+    if (!app)
+        return;
+    const bool modalOpen = !app->modalLoops().empty();
+    for (QWidget* window : app->programWindows())
+        if (TopmostBand* band = TopmostBand::find(window))
+            band->setHeld(modalOpen);
+}
+
+QPoint cursorPos()
+{
+    return QCursor::pos();
+}
+
+void setForegroundWindow(QWidget* window)
+{
+    if (!window->isVisible() || window->isMinimized())
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
+QPoint desktopCentre(const QRect& virtualScreen, const QSize& outerSize)
+{
+    const int left = std::max(0, (virtualScreen.width() - outerSize.width()) / 2);
+    const int top = std::max(0, (virtualScreen.height() - outerSize.height()) / 2);
+    return virtualScreen.topLeft() + QPoint(left, top);
+}
+
+} // namespace platform

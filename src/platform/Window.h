@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace platform {
+
+// Window operations the handlers call.
+
+// Displays and activates the window in its current size and position; a minimised window
+// stays minimised.
+void showWindow(QWidget* window);
+void hideWindow(QWidget* window);
+
+// Puts the window into the topmost band or takes it out, in place: it neither moves, resizes
+// nor gets activated, and its other flags stay. Works while the window is hidden (it takes
+// effect when shown). While a modal window is open the band is held off (see ModalLoop).
+void setTopmost(QWidget* window, bool on);
+bool isTopmost(const QWidget* window);
+// Whether the window is in the band now (or will be once shown): on top and not held off.
+bool isInTopmostBand(const QWidget* window);
+// Re-applies every program window's topmost band after a modal window opened or closed.
+void refreshTopmostBands();
+
+// The mouse cursor's position in screen coordinates.
+QPoint cursorPos();
+// Makes the window the active one, when it is on screen.
+void setForegroundWindow(QWidget* window);
+
+// Where a window of the given outer size goes when centred on the virtual screen: half the
+// spare room on each axis, never less than the screen's origin.
+QPoint desktopCentre(const QRect& virtualScreen, const QSize& outerSize);
+
+} // namespace platform

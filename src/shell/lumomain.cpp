@@ -1,0 +1,120 @@
+// The main window's handlers: start-up, close, the tray icon and the tray menu's commands.
+#include "lumomain.h"
+
+#include "Application.h"
+#include "MenuItem.h"
+#include "PopupMenu.h"
+#include "WebBrowser.h"
+#include "Window.h"
+
+#include <PortalHosts.h>
+
+Tfrm_main* frm_main = nullptr;
+platform::NotifyIconData TrayIconData;
+
+namespace {
+QString http(const char* host, const char* path)
+{
+    return QStringLiteral("http://") + QLatin1String(host) + QLatin1String(path);
+}
+} // namespace
+
+Tfrm_main::Tfrm_main(platform::Form* AOwner) : platform::Form(AOwner)
+{
+    loadForm();
+    setMessageHandler(WM_TRAYICON, [this](platform::WindowMessage& Message) { WMTrayIcon(Message); });
+}
+
+void Tfrm_main::FormCreate(QObject*)
+{
+    TrayIconData.cbSize = platform::NotifyIconData::kSize;
+    TrayIconData.hWnd = this;
+    TrayIconData.uID = 100;
+    TrayIconData.uFlags = platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP;
+    TrayIconData.uCallbackMessage = WM_TRAYICON;
+    TrayIconData.hIcon = platform::Application::instance()->icon();
+    platform::notifyIcon(platform::NIM_ADD, TrayIconData);
+    WebBrowser1->navigate(http(portal::kMainHost, "/tv"));
+}
+
+void Tfrm_main::FormClose(QObject*, platform::CloseAction& Action)
+{
+    Action = platform::caNone;
+    hideSequence();
+}
+
+// The window carries its own taskbar entry here, which comes and goes with the window itself;
+// there is no separate application window to hide or show, nor a style of it to rewrite.
+void Tfrm_main::hideSequence()
+{
+    platform::hideWindow(this);
+}
+
+void Tfrm_main::showSequence()
+{
+    platform::showWindow(this);
+}
+
+void Tfrm_main::WMTrayIcon(platform::WindowMessage& Message)
+{
+    defaultHandler(Message);
+    if (Message.LParam == platform::WM_RBUTTONUP) {
+        const QPoint P = platform::cursorPos();
+        platform::setForegroundWindow(this);
+        PopupMenu1->popup(P.x(), P.y());
+    }
+    if (Message.LParam == platform::WM_LBUTTONUP)
+        showSequence();
+    Message.Result = 0;
+}
+
+void Tfrm_main::N1Click(platform::MenuItem* Sender)
+{
+    if (Sender->imageIndex() == 0) {
+        platform::setTopmost(this, true);
+        Sender->setImageIndex(1);
+    } else {
+        platform::setTopmost(this, false);
+        Sender->setImageIndex(0);
+    }
+}
+
+void Tfrm_main::N4Click(platform::MenuItem*)
+{
+    const QVariant v(qint32(-1));
+    WebBrowser1->navigate(http(portal::kMainHost, "/"), v, v);
+}
+
+void Tfrm_main::N5Click(platform::MenuItem*)
+{
+    const QVariant v(qint32(-1));
+    WebBrowser1->navigate(http(portal::kTvHost, "/help"), v, v);
+}
+
+void Tfrm_main::N6Click(platform::MenuItem*)
+{
+    const QVariant v(qint32(-1));
+    WebBrowser1->navigate(http(portal::kTvHost, "/what"), v, v);
+}
+
+void Tfrm_main::N7Click(platform::MenuItem*)
+{
+    const QVariant v(qint32(-1));
+    WebBrowser1->navigate(http(portal::kForumHost, ""), v, v);
+}
+
+void Tfrm_main::N8Click(platform::MenuItem*)
+{
+    // Shows the about window (modal, owned by this window) once that window exists.
+}
+
+void Tfrm_main::N10Click(platform::MenuItem*)
+{
+    hideSequence();
+}
+
+void Tfrm_main::N11Click(platform::MenuItem*)
+{
+    platform::notifyIcon(platform::NIM_DELETE, TrayIconData);
+    platform::Application::instance()->terminate();
+}

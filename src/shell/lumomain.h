@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Form.h"
+#include "NotifyIcon.h"
+#include "WindowMessage.h"
+
+namespace platform {
+class ImageList;
+class MenuItem;
+class Panel;
+class PopupMenu;
+class WebBrowser;
+} // namespace platform
+
+// The tray icon's private message to the main window.
+constexpr unsigned WM_TRAYICON = platform::WM_USER + 1;
+
+// The main window: a frame around the embedded browser, with the tray icon and its menu.
+class Tfrm_main : public platform::Form {
+    Q_OBJECT
+public:
+    explicit Tfrm_main(platform::Form* AOwner = nullptr);
+
+    // The skin engine component takes the first place here, before Panel1.
+    platform::Panel* Panel1;
+    platform::WebBrowser* WebBrowser1;
+    platform::PopupMenu* PopupMenu1;
+    platform::ImageList* ImageList1;
+    platform::MenuItem* N1;
+    platform::MenuItem* N2;
+    platform::MenuItem* N3;
+    platform::MenuItem* N4;
+    platform::MenuItem* N5;
+    platform::MenuItem* N6;
+    platform::MenuItem* N7;
+    platform::MenuItem* N8;
+    platform::MenuItem* N9;
+    platform::MenuItem* N10;
+    platform::MenuItem* N11;
+    platform::MenuItem* N12;
+    platform::MenuItem* N13;
+    platform::MenuItem* N14;
+    platform::MenuItem* N15;
+    platform::MenuItem* N16;
+
+    void FormCreate(QObject* Sender);
+    void FormClose(QObject* Sender, platform::CloseAction& Action);
+    void N1Click(platform::MenuItem* Sender);
+    void N4Click(platform::MenuItem* Sender);
+    void N5Click(platform::MenuItem* Sender);
+    void N6Click(platform::MenuItem* Sender);
+    void N7Click(platform::MenuItem* Sender);
+    void N8Click(platform::MenuItem* Sender);
+    void N10Click(platform::MenuItem* Sender);
+    void N11Click(platform::MenuItem* Sender);
+    void WMTrayIcon(platform::WindowMessage& Message);
+
+private:
+    // Builds the components from the window's form description, in its order.
+    void loadForm();
+    void hideSequence();
+    void showSequence();
+};
+
+extern Tfrm_main* frm_main;
+// The tray icon's record, for the whole run.
+extern platform::NotifyIconData TrayIconData;

@@ -1,0 +1,75 @@
+// The main window's form description: its properties and its components, created in this order.
+#include "lumomain.h"
+
+#include "ClientAlignment.h"
+#include "ImageList.h"
+#include "MenuItem.h"
+#include "Panel.h"
+#include "PopupMenu.h"
+#include "WebBrowser.h"
+
+void Tfrm_main::loadForm()
+{
+    setObjectName(QStringLiteral("frm_main"));
+    setWindowTitle(QStringLiteral("麦朵网络电视"));
+    setPosition(platform::FormPosition::DesktopCenter);
+    setClientSize(760, 543);
+    OnCreate = [this](QObject* Sender) { FormCreate(Sender); };
+    OnClose = [this](QObject* Sender, platform::CloseAction& Action) { FormClose(Sender, Action); };
+
+    Panel1 = new platform::Panel(clientArea());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    new platform::ClientAlignment(Panel1);
+    WebBrowser1 = new platform::WebBrowser(Panel1);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    new platform::ClientAlignment(WebBrowser1);
+
+    PopupMenu1 = new platform::PopupMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const QString& caption, int image,
+                       void (Tfrm_main::*handler)(platform::MenuItem*)) {
+        auto* menuItem = new platform::MenuItem(PopupMenu1, caption, image);
+        menuItem->setObjectName(QString::fromLatin1(name));
+        if (handler)
+            menuItem->OnClick = [this, handler](platform::MenuItem* Sender) { (this->*handler)(Sender); };
+        return menuItem;
+    };
+    N1 = item("N1", QStringLiteral("窗体前端显示"), 0, &Tfrm_main::N1Click);
+    PopupMenu1->add(N1);
+    N3 = item("N3", QStringLiteral("更换皮肤"), 0, nullptr);
+    PopupMenu1->add(N3);
+    N12 = item("N12", QStringLiteral("极速快车"), 0, nullptr);
+    N3->add(N12);
+    N13 = item("N13", QStringLiteral("简约生活"), 0, nullptr);
+    N3->add(N13);
+    N14 = item("N14", QStringLiteral("可爱苹果"), 0, nullptr);
+    N3->add(N14);
+    N15 = item("N15", QStringLiteral("默认皮肤"), 0, nullptr);
+    N3->add(N15);
+    N16 = item("N16", QStringLiteral("水晶眩蓝"), 0, nullptr);
+    N3->add(N16);
+    N2 = item("N2", QStringLiteral("-"), -1, nullptr);
+    PopupMenu1->add(N2);
+    N4 = item("N4", QStringLiteral("官方主页"), 2, &Tfrm_main::N4Click);
+    PopupMenu1->add(N4);
+    N5 = item("N5", QStringLiteral("用户帮助"), 3, &Tfrm_main::N5Click);
+    PopupMenu1->add(N5);
+    N6 = item("N6", QStringLiteral("软件说明"), 0, &Tfrm_main::N6Click);
+    PopupMenu1->add(N6);
+    N7 = item("N7", QStringLiteral("软件论坛"), 0, &Tfrm_main::N7Click);
+    PopupMenu1->add(N7);
+    N8 = item("N8", QStringLiteral("关于我们"), 0, &Tfrm_main::N8Click);
+    PopupMenu1->add(N8);
+    N9 = item("N9", QStringLiteral("-"), -1, nullptr);
+    PopupMenu1->add(N9);
+    N10 = item("N10", QStringLiteral("最小化"), 5, &Tfrm_main::N10Click);
+    PopupMenu1->add(N10);
+    N11 = item("N11", QStringLiteral("退出"), 4, &Tfrm_main::N11Click);
+    PopupMenu1->add(N11);
+
+    ImageList1 = new platform::ImageList(this, 16, 16);
+    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    for (int i = 0; i < 6; ++i)
+        ImageList1->add(QPixmap(QStringLiteral(":/menu/image%1.png").arg(i)));
+    PopupMenu1->setImages(ImageList1);
+}

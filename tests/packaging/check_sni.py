@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""A StatusNotifierItem desktop (KDE Plasma, XFCE's status tray, GNOME's AppIndicator
+extension): the tray is a D-Bus service, not an X window. A minimal host on the session's own
+bus plays the panel's part: it owns org.kde.StatusNotifierWatcher, takes the program's item
+registration and then clicks as Plasma does (ContextMenu on a right click, Activate on a left
+one). The program must register its icon there, open its own menu at the pointer when asked,
+hide to that tray on close and come back on Activate."""
+
+import argparse
+import os
+import sys
+import threading
+
+TITLE = "麦朵网络电视"
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM_IFACE = "org.kde.StatusNotifierItem"
+WATCHER_XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+</node>
+"""
+
+
+class Watcher:
+    """org.kde.StatusNotifierWatcher on a bus, served from a thread of its own."""
+
+    def __init__(self, address):
+        from gi.repository import Gio, GLib
+        self.Gio, self.GLib = Gio, GLib
+        self.items = []  # (sender, service) of each registration
+        self.context = GLib.MainContext.new()
+        self.loop = GLib.MainLoop.new(self.context, False)
+        self.ready = threading.Event()
+        self.error = None
+        self.address = address
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+        if not self.ready.wait(20) or self.error:
+            raise AssertionError(f"the tray host did not come up: {self.error}")
+
+    def _serve(self):
+        Gio, GLib = self.Gio, self.GLib
+        self.context.push_thread_default()
+        try:
+            flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                     | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+            self.bus = Gio.DBusConnection.new_for_address_sync(self.address, flags, None, None)
+            info = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
+            self.bus.register_object("/StatusNotifierWatcher", info, self._call, self._get, None)
+            reply = self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "RequestName",
+                                       GLib.Variant("(su)", (WATCHER, 4)), None,
+                                       Gio.DBusCallFlags.NONE, -1, None)
+            if reply.unpack()[0] != 1:
+                raise RuntimeError(f"could not own {WATCHER}")
+        except Exception as e:  # reported to the starting thread
+            self.error = e
+            self.ready.set()
+            return
+        self.ready.set()
+        self.loop.run()
+
+    def _call(self, conn, sender, path, iface, method, params, invocation):
+        if method == "RegisterStatusNotifierItem":
+            service = params.unpack()[0]
+            self.items.append((sender, service))
+            conn.emit_signal(None, path, iface, "StatusNotifierItemRegistered",
+                             self.GLib.Variant("(s)", (service,)))
+        invocation.return_value(None)
+
+    def _get(self, conn, sender, path, iface, prop):
+        GLib = self.GLib
+        if prop == "RegisteredStatusNotifierItems":
+            return GLib.Variant("as", [s for _, s in self.items])
+        if prop == "IsStatusNotifierHostRegistered":
+            return GLib.Variant("b", True)
+        return GLib.Variant("i", 0)
+
+    def item_call(self, method, *args):
+        sender, service = self.items[-1]
+        GLib, Gio = self.GLib, self.Gio
+        # Hosts address the item by the name it registered, or by its sender for a path.
+        name = service if not service.startswith("/") else sender
+        path = "/StatusNotifierItem" if not service.startswith("/") else service
+        params = GLib.Variant("(ii)", args) if args else None
+        # GDBus connections may be used from any thread.
+        return self.bus.call_sync(name, path, ITEM_IFACE, method, params, None,
+                                  Gio.DBusCallFlags.NONE, 10000, None)
+
+    def item_property(self, prop):
+        sender, service = self.items[-1]
+        GLib, Gio = self.GLib, self.Gio
+        name = service if not service.startswith("/") else sender
+        path = "/StatusNotifierItem" if not service.startswith("/") else service
+        reply = self.bus.call_sync(name, path, "org.freedesktop.DBus.Properties", "Get",
+                                   GLib.Variant("(ss)", (ITEM_IFACE, prop)), None,
+                                   Gio.DBusCallFlags.NONE, 10000, None)
+        return reply.unpack()[0]
+
+    def stop(self):
+        self.loop.quit()
+        self.thread.join(5)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program-dir", required=True)
+    ap.add_argument("--harness", required=True)
+    ap.add_argument("--log-dir", required=True)
+    args = ap.parse_args()
+    sys.path.insert(0, args.harness)
+    from harness.session import Session  # noqa: E402
+
+    class NoXEmbedSession(Session):
+        """A desktop whose only tray is the StatusNotifierItem host."""
+
+        def _start_tray(self):
+            pass
+
+    os.makedirs(args.log_dir, exist_ok=True)
+    with NoXEmbedSession(log_dir=args.log_dir) as session:
+        if not session.bus_address:
+            raise AssertionError("the session has no bus (dbus-daemon missing)")
+        watcher = Watcher(session.bus_address)
+        try:
+            desk = session.desktop
+            env = session.env(
+                QTWEBENGINE_DISABLE_SANDBOX="1" if os.geteuid() == 0 else None,
+                QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:9")
+            program = session.spawn("maiduo-tv", ["./maiduo-tv"], env=env, cwd=args.program_dir)
+
+            def main_window():
+                if not program.alive():
+                    raise AssertionError("the program ended:\n" + program.log_text())
+                found = desk.windows(pid=program.pid, title=TITLE, viewable=True)
+                return found[0] if found else None
+
+            window = desk.wait(main_window, 90, "the main window did not appear")
+            desk.wait(lambda: watcher.items, 30, "the program registered no StatusNotifierItem")
+            if watcher.item_property("Status") != "Active":
+                raise AssertionError(f"item status {watcher.item_property('Status')!r}")
+            pixmaps = watcher.item_property("IconPixmap")
+            if not pixmaps and not watcher.item_property("IconName"):
+                raise AssertionError("the item carries no icon")
+
+            # A right click on the panel's icon: Plasma calls ContextMenu; the menu opens at
+            # the pointer, drawn by the program.
+            desk.move(700, 500)
+            watcher.item_call("ContextMenu", 700, 500)
+            menus = desk.wait(lambda: desk.menus(pid=program.pid), 10,
+                              "ContextMenu opened no menu")
+            menu = menus[0]
+            if not (abs(menu.x - 700) < 40 or abs(menu.x + menu.width - 700) < 40):
+                raise AssertionError(f"the menu opened at {menu.geometry} away from the pointer")
+            desk.screenshot(os.path.join(args.log_dir, "sni-menu.png"))
+            desk.key("Escape")
+            desk.wait(lambda: not desk.menus(pid=program.pid), 10, "the menu did not close")
+
+            # Close hides to this tray; Activate (a left click on the icon) brings it back.
+            desk.request_close(window)
+            desk.wait(lambda: not (session.x.info(window) and session.x.info(window).viewable),
+                      10, "with a StatusNotifierItem tray, closing did not hide the window")
+            watcher.item_call("Activate", 0, 0)
+            desk.wait(lambda: desk.windows(pid=program.pid, title=TITLE, viewable=True), 10,
+                      "Activate did not show the window again")
+            menu_path = watcher.item_property("Menu")
+            print(f"ok: item registered, ContextMenu opened the menu at the pointer, "
+                  f"close hid and Activate showed the window; exported menu: {menu_path}")
+        finally:
+            watcher.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except (AssertionError, TimeoutError) as e:
+        print("FAIL:", e)
+        sys.exit(1)

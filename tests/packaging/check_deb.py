@@ -16,7 +16,6 @@ import shlex
 import subprocess
 import sys
 import tempfile
-import time
 
 PACKAGE = "maiduo-tv"
 TITLE = "麦朵网络电视"
@@ -100,77 +99,52 @@ def exec_argv(exec_value):
     return [arg for arg in shlex.split(exec_value) if not (len(arg) == 2 and arg[0] == "%")]
 
 
-def run_installed_program(entry, harness_dir, log_dir):
-    sys.path.insert(0, harness_dir)
-    from harness.session import Session  # noqa: E402  (the desktop tests' helpers)
+def run_installed_program(entry, args):
+    sys.path.insert(0, args.harness)
+    from harness import Hosts, Portal, Program, Session  # the desktop tests' helpers
 
+    # A launcher runs Exec in the folder Path names; Program does exactly that when Exec is
+    # the program in that folder with no arguments.
     argv = exec_argv(entry["Exec"])
-    cwd = entry["Path"]
-    with Session(log_dir=log_dir) as session:
-        desk = session.desktop
-        env = session.env(
-            # The engine's sandbox refuses to run as root, which the package test needs.
-            QTWEBENGINE_DISABLE_SANDBOX="1" if os.geteuid() == 0 else None,
-            # No page request leaves the machine: the proxy port is closed.
-            QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:9")
-        program = session.spawn("installed-program", argv, env=env, cwd=cwd)
+    program_dir = entry["Path"]
+    if argv != [os.path.join(program_dir, "maiduo-tv")]:
+        raise Failure(f"Exec={entry['Exec']!r} is not the program in Path={program_dir}")
+    hosts = Hosts(args.main_host, args.tv_host, args.forum_host)
+    with Portal(hosts, log_path=os.path.join(args.log_dir, "portal.log")) as portal, \
+            Session(log_dir=args.log_dir) as session:
+        program = Program(session, program_dir, portal, cwd=program_dir,
+                          name="installed-program").start()
+        # The TV page in the window: the browser engine's helper process and data are there.
+        program.wait_page()
+        program.wait_tray_icon()
 
-        def main_window():
-            if not program.alive():
-                raise Failure("the installed program ended:\n" + program.log_text())
-            found = desk.windows(pid=program.pid, title=TITLE, viewable=True)
-            return found[0] if found else None
-
-        window = desk.wait(main_window, 90, "the installed program's window did not appear")
-        icon = desk.wait(lambda: (desk.docked_icons(pid=program.pid) or [None])[0], 30,
-                         "the installed program's tray icon did not appear")
-
+        window = program.main_window()
         wm_class = session.x.wm_class(window)
         if not wm_class or entry.get("StartupWMClass") not in wm_class:
             raise Failure(f"window WM_CLASS {wm_class} does not match the entry's "
                           f"StartupWMClass={entry.get('StartupWMClass')}")
 
-        def settled_picture():
-            # The frame is drawn once the window is mapped; wait until two looks agree.
-            rect = desk.outer_rect(window)
-            first = desk.grab(rect)
-            time.sleep(0.5)
-            second = desk.grab(rect)
-            return second if first.difference(second) == 0 else None
-
-        before = desk.wait(settled_picture, 60, "the window never stopped changing")
-        desk.screenshot(os.path.join(log_dir, "before-skin.png"), desk.outer_rect(window))
-
-        # Tray menu: right click, then the keyboard: 窗体前端显示, 更换皮肤 → its submenu,
-        # down to 水晶眩蓝, Return.
-        desk.click(icon.x + icon.width // 2, icon.y + icon.height // 2, button=3)
-        desk.wait(lambda: desk.menus(pid=program.pid), 10, "the tray menu did not open")
-        desk.key("Down", "Down", "Right")
-        desk.wait(lambda: len(desk.menus(pid=program.pid)) >= 2, 10,
-                  "the skin submenu did not open")
-        desk.key(*(["Down"] * (SKINS.index("水晶眩蓝"))), "Return")
-        desk.wait(lambda: not desk.menus(pid=program.pid), 10, "the tray menu did not close")
+        desk = session.desktop
+        before = desk.grab(desk.outer_rect(window))
+        desk.screenshot(os.path.join(args.log_dir, "before-skin.png"), desk.outer_rect(window))
+        # The skin files come from skins/ under the current directory: Path made it the
+        # program folder, so the command finds the installed file and the frame changes.
+        program.choose("更换皮肤", "水晶眩蓝")
+        program.wait_menu_closed()
 
         def reskinned():
-            rect = desk.outer_rect(window)
-            now = desk.grab(rect)
+            now = desk.grab(desk.outer_rect(window))
             if (now.width, now.height) != (before.width, before.height):
-                return now  # the new frame has other metrics: changed
+                return now  # the new frame has other metrics
             return now if now.difference(before) > 0.02 else None
 
         try:
-            after = desk.wait(reskinned, 20, "the window's pixels did not change after the "
-                              "skin command")
+            desk.wait(reskinned, 20, "the window did not change after the skin command")
         finally:
-            desk.screenshot(os.path.join(log_dir, "after-skin.png"), desk.outer_rect(window))
-        print(f"skin changed: {before.width}x{before.height} -> {after.width}x{after.height}")
+            desk.screenshot(os.path.join(args.log_dir, "after-skin.png"), desk.outer_rect(window))
 
-        # 退出: the last item; the program ends by itself.
-        desk.click(icon.x + icon.width // 2, icon.y + icon.height // 2, button=3)
-        desk.wait(lambda: desk.menus(pid=program.pid), 10, "the tray menu did not open again")
-        desk.key("Up", "Return")
-        if program.wait(30) is None:
-            raise Failure("the installed program did not end after the exit command")
+        program.choose("退出")
+        program.wait_exit(30)
 
 
 def check_removed(files):
@@ -190,6 +164,9 @@ def main():
     ap.add_argument("--version", required=True)
     ap.add_argument("--harness", required=True, help="folder holding the harness package")
     ap.add_argument("--log-dir", required=True)
+    ap.add_argument("--main-host", required=True)
+    ap.add_argument("--tv-host", required=True)
+    ap.add_argument("--forum-host", required=True)
     args = ap.parse_args()
 
     if os.geteuid() != 0:
@@ -205,7 +182,7 @@ def main():
     state = {"installed": False}
     try:
         result = roundtrip(args, state)
-    except (Failure, TimeoutError) as e:
+    except (Failure, AssertionError, TimeoutError) as e:
         print("FAIL:", e)
         result = 1
     finally:
@@ -239,7 +216,7 @@ def roundtrip(args, state):
             if not os.path.isfile(skin):
                 raise Failure(f"{skin}: not installed")
 
-        run_installed_program(entry, args.harness, args.log_dir)
+        run_installed_program(entry, args)
 
         run(["dpkg", "-r", PACKAGE], env=dpkg_env())
         run(["dpkg", "--purge", PACKAGE], env=dpkg_env())

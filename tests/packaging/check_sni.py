@@ -11,7 +11,6 @@ import os
 import sys
 import threading
 
-TITLE = "麦朵网络电视"
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM_IFACE = "org.kde.StatusNotifierItem"
 WATCHER_XML = """
@@ -117,7 +116,7 @@ def main():
     ap.add_argument("--log-dir", required=True)
     args = ap.parse_args()
     sys.path.insert(0, args.harness)
-    from harness.session import Session  # noqa: E402
+    from harness import Portal, Program, Session  # noqa: E402
 
     class NoXEmbedSession(Session):
         """A desktop whose only tray is the StatusNotifierItem host."""
@@ -126,51 +125,37 @@ def main():
             pass
 
     os.makedirs(args.log_dir, exist_ok=True)
-    with NoXEmbedSession(log_dir=args.log_dir) as session:
+    with Portal(log_path=os.path.join(args.log_dir, "portal.log")) as portal, \
+            NoXEmbedSession(log_dir=args.log_dir) as session:
         if not session.bus_address:
             raise AssertionError("the session has no bus (dbus-daemon missing)")
         watcher = Watcher(session.bus_address)
         try:
             desk = session.desktop
-            env = session.env(
-                QTWEBENGINE_DISABLE_SANDBOX="1" if os.geteuid() == 0 else None,
-                QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:9")
-            program = session.spawn("maiduo-tv", ["./maiduo-tv"], env=env, cwd=args.program_dir)
-
-            def main_window():
-                if not program.alive():
-                    raise AssertionError("the program ended:\n" + program.log_text())
-                found = desk.windows(pid=program.pid, title=TITLE, viewable=True)
-                return found[0] if found else None
-
-            window = desk.wait(main_window, 90, "the main window did not appear")
+            program = Program(session, args.program_dir, portal).start()
+            window = program.wait_main_window()
             desk.wait(lambda: watcher.items, 30, "the program registered no StatusNotifierItem")
             if watcher.item_property("Status") != "Active":
                 raise AssertionError(f"item status {watcher.item_property('Status')!r}")
-            pixmaps = watcher.item_property("IconPixmap")
-            if not pixmaps and not watcher.item_property("IconName"):
+            if not watcher.item_property("IconPixmap") and not watcher.item_property("IconName"):
                 raise AssertionError("the item carries no icon")
 
             # A right click on the panel's icon: Plasma calls ContextMenu; the menu opens at
             # the pointer, drawn by the program.
             desk.move(700, 500)
             watcher.item_call("ContextMenu", 700, 500)
-            menus = desk.wait(lambda: desk.menus(pid=program.pid), 10,
-                              "ContextMenu opened no menu")
-            menu = menus[0]
+            menu = desk.wait(program.menu, 30, "ContextMenu opened no menu")
             if not (abs(menu.x - 700) < 40 or abs(menu.x + menu.width - 700) < 40):
                 raise AssertionError(f"the menu opened at {menu.geometry} away from the pointer")
             desk.screenshot(os.path.join(args.log_dir, "sni-menu.png"))
             desk.key("Escape")
-            desk.wait(lambda: not desk.menus(pid=program.pid), 10, "the menu did not close")
+            program.wait_menu_closed(30)
 
             # Close hides to this tray; Activate (a left click on the icon) brings it back.
             desk.request_close(window)
-            desk.wait(lambda: not (session.x.info(window) and session.x.info(window).viewable),
-                      10, "with a StatusNotifierItem tray, closing did not hide the window")
+            program.wait_main_window(shown=False, timeout=30)
             watcher.item_call("Activate", 0, 0)
-            desk.wait(lambda: desk.windows(pid=program.pid, title=TITLE, viewable=True), 10,
-                      "Activate did not show the window again")
+            program.wait_main_window(shown=True, timeout=30)
             menu_path = watcher.item_property("Menu")
             print(f"ok: item registered, ContextMenu opened the menu at the pointer, "
                   f"close hid and Activate showed the window; exported menu: {menu_path}")

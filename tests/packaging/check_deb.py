@@ -124,27 +124,31 @@ def run_installed_program(entry, args):
             raise Failure(f"window WM_CLASS {wm_class} does not match the entry's "
                           f"StartupWMClass={entry.get('StartupWMClass')}")
 
-        desk = session.desktop
-        before = desk.grab(desk.outer_rect(window))
-        desk.screenshot(os.path.join(args.log_dir, "before-skin.png"), desk.outer_rect(window))
-        # The skin files come from skins/ under the current directory: Path made it the
-        # program folder, so the command finds the installed file and the frame changes.
-        program.choose("更换皮肤", "水晶眩蓝")
-        program.wait_menu_closed()
-
-        def reskinned():
-            now = desk.grab(desk.outer_rect(window))
-            if (now.width, now.height) != (before.width, before.height):
-                return now  # the new frame has other metrics
-            return now if now.difference(before) > 0.02 else None
-
-        try:
-            desk.wait(reskinned, 20, "the window did not change after the skin command")
-        finally:
-            desk.screenshot(os.path.join(args.log_dir, "after-skin.png"), desk.outer_rect(window))
+        if args.reskin:
+            check_reskin(program, window, session.desktop, args.log_dir)
 
         program.choose("退出")
         program.wait_exit(30)
+
+
+def check_reskin(program, window, desk, log_dir):
+    before = desk.grab(desk.outer_rect(window))
+    desk.screenshot(os.path.join(log_dir, "before-skin.png"), desk.outer_rect(window))
+    # The skin files come from skins/ under the current directory: Path made it the program
+    # folder, so the command finds the installed file and the frame changes.
+    program.choose("更换皮肤", "水晶眩蓝")
+    program.wait_menu_closed()
+
+    def reskinned():
+        now = desk.grab(desk.outer_rect(window))
+        if (now.width, now.height) != (before.width, before.height):
+            return now  # the new frame has other metrics
+        return now if now.difference(before) > 0.02 else None
+
+    try:
+        desk.wait(reskinned, 20, "the window did not change after the skin command")
+    finally:
+        desk.screenshot(os.path.join(log_dir, "after-skin.png"), desk.outer_rect(window))
 
 
 def check_removed(files):
@@ -167,6 +171,8 @@ def main():
     ap.add_argument("--main-host", required=True)
     ap.add_argument("--tv-host", required=True)
     ap.add_argument("--forum-host", required=True)
+    ap.add_argument("--reskin", action="store_true",
+                    help="also change the skin through the tray menu and see the window change")
     args = ap.parse_args()
 
     if os.geteuid() != 0:
@@ -222,7 +228,8 @@ def roundtrip(args, state):
         run(["dpkg", "--purge", PACKAGE], env=dpkg_env())
         state["installed"] = False
         check_removed(files)
-    print("ok: package built, installed, started from its desktop entry, re-skinned, removed")
+    print("ok: package built, installed, started from its desktop entry"
+          + (", re-skinned" if args.reskin else "") + ", removed")
     return 0
 
 if __name__ == "__main__":

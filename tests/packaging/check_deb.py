@@ -171,8 +171,8 @@ def main():
     ap.add_argument("--main-host", required=True)
     ap.add_argument("--tv-host", required=True)
     ap.add_argument("--forum-host", required=True)
-    ap.add_argument("--reskin", action="store_true",
-                    help="also change the skin through the tray menu and see the window change")
+    ap.add_argument("--reskin", type=int, choices=(0, 1), default=1,
+                    help="1: also change the skin through the tray menu and see the window change")
     args = ap.parse_args()
 
     if os.geteuid() != 0:

@@ -2,8 +2,10 @@
 
 #include "Application.h"
 #include "TopmostBand.h"
+#include "TrayIcon.h"
 
 #include <QCursor>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,6 +24,16 @@ void showWindow(QWidget* window)
 
 void hideWindow(QWidget* window)
 {
+    // Hidden, a window with a tray icon comes back only through that icon. On a desktop with
+    // no tray to show it (GNOME without its tray extension), hiding would leave a running
+    // program that nothing on screen reaches, so the window is minimised instead: the taskbar,
+    // the dash and Alt+Tab still have it. Once a tray is there, hiding works as usual.
+    const bool keepsTrayIcon =
+        !window->findChildren<TrayIcon*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+    if (keepsTrayIcon && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        window->showMinimized();
+        return;
+    }
     window->hide();
 }
 

@@ -13,6 +13,8 @@ namespace platform {
 // Displays and activates the window in its current size and position; a minimised window
 // stays minimised.
 void showWindow(QWidget* window);
+// Hides the window. A window that keeps a tray icon is minimised instead while the desktop has
+// no tray at all, as hidden it could not be brought back.
 void hideWindow(QWidget* window);
 
 // Puts the window into the topmost band or takes it out, in place: it neither moves, resizes

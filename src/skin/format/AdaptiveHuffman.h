@@ -20,13 +20,13 @@ public:
     {
         for (int i = 0; i < kSymbols; ++i) {
             freq_[i] = 1;
-            son_[i] = static_cast<std::int16_t>(i + kNodes);
-            parent_[i + kNodes] = static_cast<std::int16_t>(i);
+            son_[i] = static_cast<std::int32_t>(i + kNodes);
+            parent_[i + kNodes] = static_cast<std::int32_t>(i);
         }
         for (int i = 0, j = kSymbols; j <= kRoot; i += 2, ++j) {
-            freq_[j] = static_cast<std::uint16_t>(freq_[i] + freq_[i + 1]);
-            son_[j] = static_cast<std::int16_t>(i);
-            parent_[i] = parent_[i + 1] = static_cast<std::int16_t>(j);
+            freq_[j] = static_cast<std::uint32_t>(freq_[i] + freq_[i + 1]);
+            son_[j] = static_cast<std::int32_t>(i);
+            parent_[i] = parent_[i + 1] = static_cast<std::int32_t>(j);
         }
         freq_[kNodes] = 0xFFFF; // sentinel that stops the swap scan in update()
         parent_[kRoot] = 0;
@@ -51,16 +51,16 @@ public:
                 }
                 --l;
                 freq_[c] = freq_[l];
-                freq_[l] = static_cast<std::uint16_t>(k);
+                freq_[l] = static_cast<std::uint32_t>(k);
 
                 const int i = son_[c];
-                parent_[i] = static_cast<std::int16_t>(l);
-                if (i < kNodes) parent_[i + 1] = static_cast<std::int16_t>(l);
+                parent_[i] = static_cast<std::int32_t>(l);
+                if (i < kNodes) parent_[i + 1] = static_cast<std::int32_t>(l);
                 const int j = son_[l];
-                son_[l] = static_cast<std::int16_t>(i);
-                parent_[j] = static_cast<std::int16_t>(c);
-                if (j < kNodes) parent_[j + 1] = static_cast<std::int16_t>(c);
-                son_[c] = static_cast<std::int16_t>(j);
+                son_[l] = static_cast<std::int32_t>(i);
+                parent_[j] = static_cast<std::int32_t>(c);
+                if (j < kNodes) parent_[j + 1] = static_cast<std::int32_t>(c);
+                son_[c] = static_cast<std::int32_t>(j);
                 c = l;
             }
         } while ((c = parent_[c]) != 0);
@@ -73,7 +73,7 @@ private:
         int j = 0;
         for (int i = 0; i < kNodes; ++i) {
             if (son_[i] >= kNodes) {
-                freq_[j] = static_cast<std::uint16_t>((freq_[i] + 1) / 2);
+                freq_[j] = static_cast<std::uint32_t>((freq_[i] + 1) / 2);
                 son_[j] = son_[i];
                 ++j;
             }
@@ -85,20 +85,20 @@ private:
             ++k;
             const std::size_t moved = static_cast<std::size_t>(n - k);
             std::memmove(&freq_[k + 1], &freq_[k], moved * sizeof freq_[0]);
-            freq_[k] = static_cast<std::uint16_t>(f);
+            freq_[k] = static_cast<std::uint32_t>(f);
             std::memmove(&son_[k + 1], &son_[k], moved * sizeof son_[0]);
-            son_[k] = static_cast<std::int16_t>(i);
+            son_[k] = static_cast<std::int32_t>(i);
         }
         for (int i = 0; i < kNodes; ++i) {
             const int k = son_[i];
-            parent_[k] = static_cast<std::int16_t>(i);
-            if (k < kNodes) parent_[k + 1] = static_cast<std::int16_t>(i);
+            parent_[k] = static_cast<std::int32_t>(i);
+            if (k < kNodes) parent_[k + 1] = static_cast<std::int32_t>(i);
         }
     }
 
-    std::uint16_t freq_[kNodes + 1];
-    std::int16_t son_[kNodes];
-    std::int16_t parent_[kNodes + kSymbols];
+    std::uint32_t freq_[kNodes + 1];
+    std::int32_t son_[kNodes];
+    std::int32_t parent_[kNodes + kSymbols];
 };
 
 } // namespace skin::lzhuf

@@ -36,14 +36,15 @@ public:
         }
     }
 
-    unsigned bit()
+    // At least 56 unread bits (zeros past the end), enough for any Huffman code: the tree
+    // keeps the sibling property with a root count below 0x8000, so no leaf lies deeper than
+    // 21 levels.
+    void fill()
     {
-        if (count_ == 0) refill();
-        const unsigned b = static_cast<unsigned>(window_ >> 63);
-        window_ <<= 1;
-        --count_;
-        return b;
+        if (count_ < 56) refill();
     }
+    std::uint64_t window() const { return window_; }
+    int available() const { return count_; }
 
     // The next n (<= 56) bits, not consumed.
     unsigned peek(int n)
@@ -111,8 +112,18 @@ LzhufCodec::Status LzhufCodec::decode(const std::uint8_t* data, std::size_t size
     BitReader in(data + 4, size - 4);
     std::size_t n = 0;
     while (n < total) {
+        // Walk the tree from the root, one bit per level, in a local copy of the bit window.
+        in.fill();
+        std::uint64_t w = in.window();
+        int used = 0;
         int c = tree.son(kRoot);
-        while (c < kNodes) c = tree.son(c + static_cast<int>(in.bit()));
+        do {
+            c = tree.son(c + static_cast<int>(w >> 63));
+            w <<= 1;
+            ++used;
+        } while (c < kNodes);
+        if (used > in.available()) break; // cannot happen with a sound tree; never read past the window
+        in.skip(used);
         c -= kNodes;
         tree.update(c);
 

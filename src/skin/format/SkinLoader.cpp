@@ -53,12 +53,8 @@ SkinLoadResult cannotOpen(const std::string& path, int error)
     return r;
 }
 
-SkinLoadResult load(const std::uint8_t* data, std::size_t size)
+SkinLoadResult loadPackage(std::vector<std::uint8_t> unpacked)
 {
-    std::vector<std::uint8_t> unpacked;
-    const LzhufCodec::Status status = LzhufCodec::decode(data, size, unpacked, kMaxUnpackedSize);
-    if (status != LzhufCodec::Status::Ok) return damaged(LzhufCodec::describe(status));
-
     std::string why;
     std::optional<Package> package = Package::parse(std::move(unpacked), &why);
     if (!package) return damaged(why);
@@ -87,6 +83,14 @@ SkinLoadResult load(const std::uint8_t* data, std::size_t size)
     r.status = SkinLoadResult::Status::Loaded;
     r.skin = std::make_shared<const Skin>(std::move(*description), std::move(bitmaps));
     return r;
+}
+
+SkinLoadResult load(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> unpacked;
+    const LzhufCodec::Status status = LzhufCodec::decode(data, size, unpacked, kMaxUnpackedSize);
+    if (status != LzhufCodec::Status::Ok) return damaged(LzhufCodec::describe(status));
+    return loadPackage(std::move(unpacked));
 }
 
 // Reads the whole file; a stream for the largest allowed package is never longer than this.
@@ -127,12 +131,12 @@ SkinLoadResult loadFile(const std::string& path)
     return load(bytes.data(), bytes.size());
 }
 
-} // namespace
-
-SkinLoadResult loadSkinData(const std::uint8_t* data, std::size_t size)
+// Loading never throws: running out of memory or any other failure is a damaged file.
+template <typename F>
+SkinLoadResult guarded(F&& load) noexcept
 {
     try {
-        return load(data, size);
+        return load();
     } catch (const std::bad_alloc&) {
         return damaged("out of memory");
     } catch (const std::exception& e) {
@@ -142,17 +146,21 @@ SkinLoadResult loadSkinData(const std::uint8_t* data, std::size_t size)
     }
 }
 
+} // namespace
+
+SkinLoadResult loadSkinData(const std::uint8_t* data, std::size_t size)
+{
+    return guarded([&] { return load(data, size); });
+}
+
+SkinLoadResult loadSkinPackage(std::vector<std::uint8_t> package)
+{
+    return guarded([&] { return loadPackage(std::move(package)); });
+}
+
 SkinLoadResult loadSkinFile(const std::string& path)
 {
-    try {
-        return loadFile(path);
-    } catch (const std::bad_alloc&) {
-        return damaged("out of memory");
-    } catch (const std::exception& e) {
-        return damaged(e.what());
-    } catch (...) {
-        return damaged("unexpected failure");
-    }
+    return guarded([&] { return loadFile(path); });
 }
 
 } // namespace skin

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace skin {
 
@@ -44,5 +45,7 @@ SkinLoadResult loadSkinFile(const std::string& path);
 // Only Loaded or Damaged; size 0 (no length field at all) is Damaged, so a caller that treats
 // an empty built-in skin as "stay unskinned, say nothing" must check for that first.
 SkinLoadResult loadSkinData(const std::uint8_t* data, std::size_t size);
+// An already unpacked package (what the LZHUF stream holds): Loaded or Damaged.
+SkinLoadResult loadSkinPackage(std::vector<std::uint8_t> package);
 
 } // namespace skin

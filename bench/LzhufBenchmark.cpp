@@ -1,6 +1,7 @@
 // LZHUF throughput in MB (10^6 bytes) of unpacked data per second, on the data of a real skin
 // (the 352,633-byte vector: an ini text and six 24-bit bitmaps) and on a generated 4 MiB mix
 // of the same kinds, plus the worst cases for the adaptive tree.
+#include "AdaptiveHuffman.h"
 #include "LzhufCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -120,8 +121,100 @@ void encode(benchmark::State& state, const std::string& name)
     report(state, d);
 }
 
+// A yardstick for the figures of the 1988 program, which are for another build on another
+// day: the same stream decoded the way that program is built, one bit per call through a
+// 16-bit buffer fed by getc(), every byte through the ring buffer and out with putc().
+class BitwiseReference {
+public:
+    std::size_t run(const Data& d)
+    {
+        in_ = fmemopen(const_cast<std::uint8_t*>(d.packed.data()), d.packed.size(), "rb");
+        out_ = std::fopen("/dev/null", "wb");
+        if (!in_ || !out_) return 0;
+        const std::uint8_t* h = d.packed.data();
+        const long size = h[0] | h[1] << 8 | h[2] << 16 | static_cast<long>(h[3]) << 24;
+        std::fseek(in_, 4, SEEK_SET);
+        using namespace skin::lzhuf;
+        AdaptiveHuffman tree;
+        std::uint8_t ring[kRingSize] = {};
+        for (int i = 0; i < kRingSize - kLookAhead; ++i) ring[i] = ' ';
+        int r = kRingSize - kLookAhead;
+        for (long count = 0; count < size;) {
+            int c = tree.son(kRoot);
+            while (c < kNodes) c = tree.son(c + bit());
+            c -= kNodes;
+            tree.update(c);
+            if (c < 256) {
+                std::putc(c, out_);
+                ring[r++] = static_cast<std::uint8_t>(c);
+                r &= kRingSize - 1;
+                ++count;
+                continue;
+            }
+            int i = byte();
+            const int upper = kPositionDecode.upper[i] << 6;
+            for (int j = kPositionDecode.length[i] - 2; j > 0; --j) i = (i << 1) + bit();
+            const int from = (r - (upper | (i & 0x3F)) - 1) & (kRingSize - 1);
+            for (int k = 0; k < c - 255 + kThreshold; ++k) {
+                const int b = ring[(from + k) & (kRingSize - 1)];
+                std::putc(b, out_);
+                ring[r++] = static_cast<std::uint8_t>(b);
+                r &= kRingSize - 1;
+                ++count;
+            }
+        }
+        std::fclose(in_);
+        std::fclose(out_);
+        return static_cast<std::size_t>(size);
+    }
+
+private:
+    void feed()
+    {
+        while (length_ <= 8) {
+            int c = std::getc(in_);
+            if (c < 0) c = 0;
+            buffer_ = static_cast<std::uint16_t>(buffer_ | c << (8 - length_));
+            length_ += 8;
+        }
+    }
+    int bit()
+    {
+        feed();
+        const int b = buffer_ >> 15;
+        buffer_ = static_cast<std::uint16_t>(buffer_ << 1);
+        --length_;
+        return b;
+    }
+    int byte()
+    {
+        feed();
+        const int b = buffer_ >> 8;
+        buffer_ = static_cast<std::uint16_t>(buffer_ << 8);
+        length_ -= 8;
+        return b;
+    }
+
+    std::FILE* in_ = nullptr;
+    std::FILE* out_ = nullptr;
+    std::uint16_t buffer_ = 0;
+    int length_ = 0;
+};
+
+void decodeBitwiseReference(benchmark::State& state, const std::string& name)
+{
+    const Data& d = data(name);
+    for (auto _ : state) {
+        BitwiseReference reference;
+        if (reference.run(d) != d.plain.size()) state.SkipWithError("reference decoding failed");
+    }
+    report(state, d);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(decodeBitwiseReference, mixed_352633, std::string("mixed_352633"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeBitwiseReference, mixed_4MiB, std::string("mixed_4MiB"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, mixed_352633, std::string("mixed_352633"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, mixed_4MiB, std::string("mixed_4MiB"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, random_64k, std::string("random_64k"))->Unit(benchmark::kMillisecond);

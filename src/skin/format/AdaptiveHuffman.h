@@ -2,6 +2,7 @@
 
 #include "LzhufParameters.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -20,47 +21,48 @@ public:
     {
         for (int i = 0; i < kSymbols; ++i) {
             freq_[i] = 1;
-            son_[i] = static_cast<std::int32_t>(i + kNodes);
-            parent_[i + kNodes] = static_cast<std::int32_t>(i);
+            son_[i] = static_cast<std::uint32_t>(i + kNodes);
+            parent_[i + kNodes] = static_cast<std::uint32_t>(i);
         }
         for (int i = 0, j = kSymbols; j <= kRoot; i += 2, ++j) {
             freq_[j] = static_cast<std::uint32_t>(freq_[i] + freq_[i + 1]);
-            son_[j] = static_cast<std::int32_t>(i);
-            parent_[i] = parent_[i + 1] = static_cast<std::int32_t>(j);
+            son_[j] = static_cast<std::uint32_t>(i);
+            parent_[i] = parent_[i + 1] = static_cast<std::uint32_t>(j);
         }
         freq_[kNodes] = 0xFFFF; // sentinel that stops the swap scan in update()
         parent_[kRoot] = 0;
     }
 
     // Child table entry of node n: a value >= kNodes is the leaf of symbol (value - kNodes).
-    int son(int n) const { return son_[n]; }
-    int parent(int n) const { return parent_[n]; }
-    int leafOf(int symbol) const { return parent_[symbol + kNodes]; }
+    // Indices are unsigned throughout: the hot loops then need no sign extension.
+    std::size_t son(std::size_t n) const { return son_[n]; }
+    std::size_t parent(std::size_t n) const { return parent_[n]; }
+    std::size_t leafOf(std::size_t symbol) const { return parent_[symbol + kNodes]; }
 
     // Counts one more occurrence of symbol, keeping the table sorted by moving a node that
     // outgrows its neighbours to the end of its block of equal frequencies.
-    void update(int symbol)
+    void update(std::size_t symbol)
     {
         if (freq_[kRoot] == kMaxFreq) rebuild();
-        int c = parent_[symbol + kNodes];
+        std::size_t c = parent_[symbol + kNodes];
         do {
-            const unsigned k = ++freq_[c];
+            const std::uint32_t k = ++freq_[c];
             if (k > freq_[c + 1]) {
-                int l = c + 1;
+                std::size_t l = c + 1;
                 while (k > freq_[++l]) {
                 }
                 --l;
                 freq_[c] = freq_[l];
-                freq_[l] = static_cast<std::uint32_t>(k);
+                freq_[l] = k;
 
-                const int i = son_[c];
-                parent_[i] = static_cast<std::int32_t>(l);
-                if (i < kNodes) parent_[i + 1] = static_cast<std::int32_t>(l);
-                const int j = son_[l];
-                son_[l] = static_cast<std::int32_t>(i);
-                parent_[j] = static_cast<std::int32_t>(c);
-                if (j < kNodes) parent_[j + 1] = static_cast<std::int32_t>(c);
-                son_[c] = static_cast<std::int32_t>(j);
+                const std::uint32_t i = son_[c];
+                parent_[i] = static_cast<std::uint32_t>(l);
+                if (i < kNodes) parent_[i + 1] = static_cast<std::uint32_t>(l);
+                const std::uint32_t j = son_[l];
+                son_[l] = i;
+                parent_[j] = static_cast<std::uint32_t>(c);
+                if (j < kNodes) parent_[j + 1] = static_cast<std::uint32_t>(c);
+                son_[c] = j;
                 c = l;
             }
         } while ((c = parent_[c]) != 0);
@@ -87,18 +89,18 @@ private:
             std::memmove(&freq_[k + 1], &freq_[k], moved * sizeof freq_[0]);
             freq_[k] = static_cast<std::uint32_t>(f);
             std::memmove(&son_[k + 1], &son_[k], moved * sizeof son_[0]);
-            son_[k] = static_cast<std::int32_t>(i);
+            son_[k] = static_cast<std::uint32_t>(i);
         }
         for (int i = 0; i < kNodes; ++i) {
-            const int k = son_[i];
-            parent_[k] = static_cast<std::int32_t>(i);
-            if (k < kNodes) parent_[k + 1] = static_cast<std::int32_t>(i);
+            const std::uint32_t k = son_[i];
+            parent_[k] = static_cast<std::uint32_t>(i);
+            if (k < kNodes) parent_[k + 1] = static_cast<std::uint32_t>(i);
         }
     }
 
     std::uint32_t freq_[kNodes + 1];
-    std::int32_t son_[kNodes];
-    std::int32_t parent_[kNodes + kSymbols];
+    std::uint32_t son_[kNodes];
+    std::uint32_t parent_[kNodes + kSymbols];
 };
 
 } // namespace skin::lzhuf

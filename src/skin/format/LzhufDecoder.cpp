@@ -116,9 +116,9 @@ LzhufCodec::Status LzhufCodec::decode(const std::uint8_t* data, std::size_t size
         in.fill();
         std::uint64_t w = in.window();
         int used = 0;
-        int c = tree.son(kRoot);
+        std::size_t c = tree.son(kRoot);
         do {
-            c = tree.son(c + static_cast<int>(w >> 63));
+            c = tree.son(c + static_cast<std::size_t>(w >> 63));
             w <<= 1;
             ++used;
         } while (c < kNodes);
@@ -141,7 +141,7 @@ LzhufCodec::Status LzhufCodec::decode(const std::uint8_t* data, std::size_t size
         in.skip(codeLength + 6);
         if (in.overrun()) break;
 
-        std::size_t length = static_cast<std::size_t>(c - 255 + kThreshold);
+        std::size_t length = c - 255 + kThreshold;
         if (length > total - n) length = total - n;
         std::uint8_t* dst = o + n;
         if (distance <= n) {

@@ -154,7 +154,7 @@ public:
         // Walk from the leaf to the root; an odd node index is a 1 bit.
         std::uint64_t code = 0;
         int length = 0;
-        int k = tree_.leafOf(c);
+        std::size_t k = tree_.leafOf(static_cast<std::size_t>(c));
         do {
             if (length == 64) { // deeper than any real tree gets; keep going bit by bit
                 symbolSlow(c);
@@ -169,7 +169,7 @@ public:
         } else {
             bits_.put(code, length);
         }
-        tree_.update(c);
+        tree_.update(static_cast<std::size_t>(c));
     }
 
     void position(int pos)
@@ -185,9 +185,9 @@ private:
     void symbolSlow(int c)
     {
         std::vector<int> path;
-        for (int k = tree_.leafOf(c); k != kRoot; k = tree_.parent(k)) path.push_back(k & 1);
+        for (std::size_t k = tree_.leafOf(static_cast<std::size_t>(c)); k != kRoot; k = tree_.parent(k)) path.push_back(static_cast<int>(k & 1));
         for (auto it = path.rbegin(); it != path.rend(); ++it) bits_.put(static_cast<unsigned>(*it), 1);
-        tree_.update(c);
+        tree_.update(static_cast<std::size_t>(c));
     }
 
     BitWriter bits_;

@@ -7,6 +7,8 @@
 #include "TImage.h"
 #include "TLabel.h"
 
+using namespace platform;
+
 Tfrm_about* frm_about = nullptr;
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+namespace platform {
 class TButton;
 class TImage;
 class TLabel;
+} // namespace platform
 
 // The about window: the program's picture, name and build, copyright line, the portal's
 // address and the credits, with one button that closes it.
@@ -16,16 +18,16 @@ public:
 
     explicit Tfrm_about(QWidget* owner);
 
-    TImage* Image1;
-    TLabel* Label1;
-    TLabel* Label2;
-    TLabel* Label3;
-    TLabel* Label4;
-    TLabel* Label5;
-    TLabel* Label6;
-    TLabel* Label7;
-    TLabel* Label8;
-    TButton* btn_enter;
+    platform::TImage* Image1;
+    platform::TLabel* Label1;
+    platform::TLabel* Label2;
+    platform::TLabel* Label3;
+    platform::TLabel* Label4;
+    platform::TLabel* Label5;
+    platform::TLabel* Label6;
+    platform::TLabel* Label7;
+    platform::TLabel* Label8;
+    platform::TButton* btn_enter;
 
     void btn_enterClick();
 };

@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+namespace platform {
+
 namespace {
 
 struct ErrorManager {
@@ -84,3 +86,5 @@ QImage JpegDecoder::decodeFile(const QString& path)
         return {};
     return decode(file.readAll());
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+namespace platform {
+
 // Decodes JPEG files with libjpeg's decompression interface. A damaged, truncated or
 // unsupported file gives a null image: libjpeg's own error handling would end the process.
 class JpegDecoder {
@@ -13,3 +15,5 @@ public:
     static QImage decode(const QByteArray& bytes);
     static QImage decodeFile(const QString& path);
 };
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #include "TButton.h"
 
+namespace platform {
+
 TButton::TButton(QWidget* parent, const QRect& bounds, const QString& caption)
     : QPushButton(caption, parent)
 {
@@ -10,3 +12,5 @@ TButton::TButton(QWidget* parent, const QRect& bounds, const QString& caption)
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(bounds);
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QRawFont>
 
+namespace platform {
+
 QFont TFont::make(const QString& family, int pixelHeight, Charset charset)
 {
     QFont font(family);
@@ -16,3 +18,5 @@ QFont TFont::make(const QString& family, int pixelHeight, Charset charset)
         font.setFamilies({family, substitute.familyName()});
     return font;
 }
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+namespace platform {
+
 // A font asked for by family, pixel height and character set. Where the family is missing,
 // the character set decides the substitute: the desktop's preferred font for that script
 // then draws the whole text, Latin letters included, as the named font would have.
@@ -11,3 +13,5 @@ public:
 
     static QFont make(const QString& family, int pixelHeight, Charset charset = Charset::Default);
 };
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+namespace platform {
+
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
@@ -56,3 +58,5 @@ void TImage::followParent()
     const QRect client = parentWidget()->contentsRect();
     setGeometry(client.left(), client.top(), width(), client.height());
 }
+
+} // namespace platform

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace platform {
+
 // A picture control. Aligned to the left, it spans its parent's client height at a fixed width
 // and follows every resize; stretched, it scales the picture to its own rectangle without
 // keeping the aspect ratio. Without a picture it draws nothing.
@@ -30,3 +32,5 @@ private:
     bool m_stretch = false;
     Align m_align = Align::None;
 };
+
+} // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace platform {
+
 TLabel::TLabel(QWidget* parent, int left, int top)
     : QLabel(parent)
 {
@@ -24,3 +26,5 @@ void TLabel::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         adjustSize();
 }
+
+} // namespace platform

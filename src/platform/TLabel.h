@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace platform {
+
 // A text label: plain text (an address stays text, never a link or markup), transparent, no
 // wrapping, and sized to its text whenever the text or the font changes.
 class TLabel : public QLabel {
@@ -13,3 +15,5 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
 };
+
+} // namespace platform

@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QtTest>
 
+using namespace platform;
+
 class TestAbout : public QObject {
     Q_OBJECT
 

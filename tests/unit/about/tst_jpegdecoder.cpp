@@ -4,6 +4,8 @@
 #include <QImageWriter>
 #include <QtTest>
 
+using namespace platform;
+
 namespace {
 
 QByteArray encode(const QImage& image, bool progressive = false)

@@ -1,5 +1,7 @@
 #include "TButton.h"
 
+#include "Application.h"
+
 namespace platform {
 
 TButton::TButton(QWidget* parent, const QRect& bounds, const QString& caption)
@@ -11,6 +13,10 @@ TButton::TButton(QWidget* parent, const QRect& bounds, const QString& caption)
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(bounds);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick)
+            Application::dispatch([this] { OnClick(this); });
+    });
 }
 
 } // namespace platform

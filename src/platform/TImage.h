@@ -9,6 +9,7 @@ namespace platform {
 // and follows every resize; stretched, it scales the picture to its own rectangle without
 // keeping the aspect ratio. Without a picture it draws nothing.
 class TImage : public QWidget {
+    Q_OBJECT
 public:
     enum class Align { None, Left };
 

@@ -6,6 +6,7 @@
 #include "PopupMenu.h"
 #include "WebBrowser.h"
 #include "Window.h"
+#include "lumoabout.h"
 
 #include <PortalHosts.h>
 
@@ -105,7 +106,8 @@ void Tfrm_main::N7Click(platform::MenuItem*)
 
 void Tfrm_main::N8Click(platform::MenuItem*)
 {
-    // Shows the about window (modal, owned by this window) once that window exists.
+    frm_about = new Tfrm_about(this);
+    frm_about->showModal();
 }
 
 void Tfrm_main::N10Click(platform::MenuItem*)

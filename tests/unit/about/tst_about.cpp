@@ -1,8 +1,10 @@
+#include "Application.h"
 #include "PortalHosts.h"
 #include "TButton.h"
 #include "TImage.h"
 #include "TLabel.h"
-#include "Tfrm_about.h"
+#include "Window.h"
+#include "lumoabout.h"
 
 #include <QFontDatabase>
 #include <QtTest>
@@ -28,7 +30,15 @@ void TestAbout::window()
     Tfrm_about form(nullptr);
     QCOMPARE(form.objectName(), QStringLiteral("frm_about"));
     QCOMPARE(form.windowTitle(), QStringLiteral("关于我们"));
-    QCOMPARE(form.contentsRect().size(), QSize(497, 258));
+    // Centred on the virtual screen at its first show, wherever it was put before.
+    form.move(5, 5);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.clientArea()->size(), QSize(497, 258));
+    QCOMPARE(form.size(), QSize(497, 258)); // no frame of our own without a skin
+    QCOMPARE(form.pos(), desktopCentre(QGuiApplication::primaryScreen()->virtualGeometry(),
+                                       form.frameGeometry().size()));
+    QCOMPARE(form.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 void TestAbout::labels_data()
@@ -143,12 +153,15 @@ void TestAbout::pictureStrip()
     QFETCH(QMargins, frame);
     Tfrm_about form(nullptr);
     form.setContentsMargins(frame);
-    form.resize(client.grownBy(frame));
+    form.setClientSize(client.width(), client.height());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.Image1->geometry(),
-             QRect(frame.left(), frame.top(), 153, client.height()));
-    QCOMPARE(form.btn_enter->geometry(), QRect(360, 216, 75, 25));
+    const QPoint origin(frame.left(), frame.top());
+    QCOMPARE(QRect(form.Image1->mapTo(&form, QPoint()), form.Image1->size()),
+             QRect(origin, QSize(153, client.height())));
+    // The labels and the button keep their places in the client area.
+    QCOMPARE(form.btn_enter->mapTo(&form, QPoint()), origin + QPoint(360, 216));
+    QCOMPARE(form.Label8->mapTo(&form, QPoint()), origin + QPoint(184, 192));
 
     // The whole picture, stretched: compare the grabbed strip with the picture scaled alike.
     const QImage strip = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -166,5 +179,11 @@ void TestAbout::pictureStrip()
     }
 }
 
-QTEST_MAIN(TestAbout)
+int main(int argc, char** argv)
+{
+    platform::Application app(argc, argv);
+    app.setIcon(QIcon(QStringLiteral(":/icons/maiduo-tv.png")));
+    TestAbout test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_about.moc"

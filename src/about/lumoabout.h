@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "Form.h"
 
 namespace platform {
 class TButton;
@@ -8,15 +8,16 @@ class TImage;
 class TLabel;
 } // namespace platform
 
-// The about window: the program's picture, name and build, copyright line, the portal's
+// The about window: the program's picture, name and build, the copyright line, the portal's
 // address and the credits, with one button that closes it.
-class Tfrm_about : public QWidget {
+class Tfrm_about : public platform::Form {
+    Q_OBJECT
 public:
     // The client area the window was designed with; the frame around it is the desktop's.
     static constexpr int kClientWidth = 497;
     static constexpr int kClientHeight = 258;
 
-    explicit Tfrm_about(QWidget* owner);
+    explicit Tfrm_about(platform::Form* AOwner);
 
     platform::TImage* Image1;
     platform::TLabel* Label1;
@@ -29,7 +30,11 @@ public:
     platform::TLabel* Label8;
     platform::TButton* btn_enter;
 
-    void btn_enterClick();
+    void btn_enterClick(QObject* Sender);
+
+private:
+    // Builds the components from the window's form description, in its order.
+    void loadForm();
 };
 
 // The about window the tray menu's about command opened last.

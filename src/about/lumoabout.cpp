@@ -1,0 +1,14 @@
+// The about window's handler.
+#include "lumoabout.h"
+
+Tfrm_about* frm_about = nullptr;
+
+Tfrm_about::Tfrm_about(platform::Form* AOwner) : platform::Form(AOwner)
+{
+    loadForm();
+}
+
+void Tfrm_about::btn_enterClick(QObject*)
+{
+    close();
+}

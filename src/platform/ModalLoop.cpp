@@ -4,6 +4,7 @@
 #include "Window.h"
 
 #include <QEvent>
+#include <QTimer>
 
 namespace platform {
 
@@ -25,6 +26,7 @@ int ModalLoop::exec()
         for (QWidget* w : app->programWindows()) {
             if (w != window_ && w->isVisible() && w->isEnabled()) {
                 w->setEnabled(false);
+                w->installEventFilter(this);
                 disabled_.emplace_back(w);
             }
         }
@@ -52,8 +54,10 @@ int ModalLoop::exec()
         app->popModalLoop(this);
         app->removeProgramWindow(window_);
         for (const auto& w : disabled_)
-            if (w)
+            if (w) {
+                w->removeEventFilter(this);
                 w->setEnabled(true);
+            }
         refreshTopmostBands();
     }
     disabled_.clear();
@@ -71,6 +75,18 @@ void ModalLoop::end(int result)
 
 bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click on a disabled window makes the window manager activate and raise it over the
+    // modal one, which would vanish behind a window that takes no input: bring the modal
+    // window of the innermost loop back to the front instead.
+    if (event->type() == QEvent::WindowActivate && watched != window_ && running_) {
+        Application* app = Application::instance();
+        if (!app || app->modalLoops().empty() || app->modalLoops().back() == this)
+            QTimer::singleShot(0, this, [this] {
+                if (running_ && window_)
+                    setForegroundWindow(window_);
+            });
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == window_) {
         if (event->type() == QEvent::Close)
             result_ = mrCancel;

@@ -176,6 +176,14 @@ TEST(SkinLoader, LoadsTheTinySkin)
     EXPECT_EQ(r.skin->bitmap("missing.bmp"), nullptr);
 }
 
+TEST(SkinLoader, LoadsAnUnpackedPackage)
+{
+    EXPECT_EQ(skin::loadSkinPackage(SkinFixture::tiny().package()).status, Status::Loaded);
+    const SkinLoadResult r = skin::loadSkinPackage({});
+    EXPECT_EQ(r.status, Status::Damaged);
+    EXPECT_EQ(r.message, skin::kOlderSkinFileMessage);
+}
+
 TEST(SkinLoader, TransparentColourComesFromTheDescription)
 {
     auto f = SkinFixture::tiny();

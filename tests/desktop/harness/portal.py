@@ -1,0 +1,403 @@
+"""The local demo portal: an HTTP server on 127.0.0.1 that is also the browser's proxy.
+
+The program runs with the browser engine's proxy set to this server, so it asks for
+`GET http://www.maiduo.example/tv` here, the start page really loads, and every request
+(host and path) is recorded for the tests. Nothing leaves the machine: a host that is not
+one of the portal's three gets an error page, and CONNECT (https) is refused.
+
+    with Portal(Hosts.from_env()) as portal:
+        portal.proxy_url          # "http://127.0.0.1:PORT"
+        portal.count(hosts.main, "/tv")
+
+Pages: the TV page (/tv on the main host: header, channel list, a player showing colour
+bars, a link with target=_blank and a window.open button at known places, see TV_LAYOUT),
+the home page (/ on the main host), help (/help) and description (/what) on the TV host,
+and the forum (any path on the forum host).
+
+Control, for tests in other processes (requests straight to the server, not proxied):
+    GET  /_control/requests   the recorded requests as JSON
+    POST /_control/publish    a new version of the TV page (body: its HTML, or empty for
+                              the next built-in colour theme); with live=True the open page
+                              notices within a second and reloads itself
+    POST /_control/reset      forget the recorded requests
+"""
+
+import html
+import http.server
+import json
+import os
+import threading
+import time
+import urllib.parse
+
+from .image import hex_colour
+
+
+class Hosts:
+    """The portal's three host names, as the program was built with them."""
+
+    DEFAULTS = ("www.maiduo.example", "tv.maiduo.example", "bbs.maiduo.example")
+
+    def __init__(self, main=DEFAULTS[0], tv=DEFAULTS[1], forum=DEFAULTS[2]):
+        self.main, self.tv, self.forum = main.lower(), tv.lower(), forum.lower()
+
+    @classmethod
+    def from_env(cls, env=os.environ):
+        """From MAIDUO_MAIN_HOST, MAIDUO_TV_HOST, MAIDUO_FORUM_HOST (set by CTest)."""
+        d = cls.DEFAULTS
+        return cls(env.get("MAIDUO_MAIN_HOST") or d[0], env.get("MAIDUO_TV_HOST") or d[1],
+                   env.get("MAIDUO_FORUM_HOST") or d[2])
+
+    @classmethod
+    def from_cmake_cache(cls, build_dir):
+        """From a build folder's CMakeCache.txt; the defaults where it says nothing."""
+        values = {}
+        try:
+            with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
+                for line in f:
+                    name, _, value = line.strip().partition("=")
+                    if name.startswith("MAIDUO_") and "_HOST:" in name:
+                        values[name.split(":")[0]] = value
+        except OSError:
+            pass
+        return cls.from_env(values)
+
+    @property
+    def start_page(self):
+        return f"http://{self.main}/tv"
+
+    def link_pages(self):
+        """The tray menu's page commands: caption -> the address the browser must get."""
+        return {"官方主页": f"http://{self.main}/", "用户帮助": f"http://{self.tv}/help",
+                "软件说明": f"http://{self.tv}/what", "软件论坛": f"http://{self.forum}"}
+
+
+# Where the TV page draws what, in page (viewport) pixels: x, y, width, height.
+TV_LAYOUT = {
+    "header": (0, 0, 758, 56),
+    "channels": (0, 56, 200, 485),
+    "player": (216, 72, 526, 320),
+    "blank_link": (216, 412, 240, 44),     # <a target="_blank">
+    "open_button": (472, 412, 240, 44),    # window.open(...)
+}
+# Colour bars across the upper part of the player, left to right.
+BAR_COLOURS = ["#ffffff", "#ffff00", "#00ffff", "#00ff00", "#ff00ff", "#ff0000", "#0000ff"]
+
+THEMES = [
+    {"name": "rose", "header": "#e6005c", "channels": "#ff9800", "background": "#10163a",
+     "link": "#00bfa5", "button": "#7c4dff"},
+    {"name": "sea", "header": "#0077c2", "channels": "#26a69a", "background": "#1b1b1b",
+     "link": "#ffca28", "button": "#ef5350"},
+]
+
+TV_CHANNELS = ["麦朵综合", "麦朵新闻", "麦朵体育", "麦朵电影", "麦朵少儿", "麦朵音乐", "麦朵戏曲"]
+
+
+class Request:
+    __slots__ = ("method", "host", "path", "query", "target", "time", "proxied")
+
+    def __init__(self, method, host, path, query, target, proxied):
+        self.method, self.host, self.path, self.query = method, host, path, query
+        self.target, self.proxied, self.time = target, proxied, time.time()
+
+    def as_dict(self):
+        return {k: getattr(self, k) for k in self.__slots__}
+
+    def __repr__(self):
+        return f"<{self.method} {self.host}{self.path}{'?' + self.query if self.query else ''}>"
+
+
+class Portal:
+    def __init__(self, hosts=None, live=False, log_path=None):
+        self.hosts = hosts or Hosts()
+        self.live = live
+        self.log_path = log_path
+        self._lock = threading.Lock()
+        self._requests = []
+        self._version = 1
+        self._theme = 0
+        self._custom_tv_html = None
+        self._server = None
+        self._thread = None
+
+    # -- life cycle -------------------------------------------------------------------
+
+    def start(self):
+        portal = self
+
+        class Handler(_Handler):
+            pass
+
+        Handler.portal = portal
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self.port = self._server.server_address[1]
+        self._thread = threading.Thread(target=self._server.serve_forever,
+                                        kwargs={"poll_interval": 0.2}, daemon=True,
+                                        name="portal")
+        self._thread.start()
+        return self
+
+    def stop(self):
+        if self._server is not None:
+            self._server.shutdown()
+            self._server.server_close()
+            self._server = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    @property
+    def proxy_url(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def chromium_flags(self):
+        """QTWEBENGINE_CHROMIUM_FLAGS for a program that must see only this portal."""
+        return " ".join([
+            f"--proxy-server={self.proxy_url}",
+            # Nothing bypasses the proxy, so no name is ever looked up elsewhere.
+            "--proxy-bypass-list=<-loopback>",
+            "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--disable-breakpad",
+        ])
+
+    # -- what was asked for -----------------------------------------------------------
+
+    def requests(self, host=None, path=None, method=None):
+        with self._lock:
+            found = list(self._requests)
+        return [r for r in found
+                if (host is None or r.host == host.lower())
+                and (path is None or r.path == path)
+                and (method is None or r.method == method)]
+
+    def count(self, host, path, method="GET"):
+        return len(self.requests(host, path, method))
+
+    def reset(self):
+        with self._lock:
+            self._requests.clear()
+
+    def wait_for(self, host, path, timeout=60.0, count=1):
+        """Waits until at least count GET requests for host+path arrived; returns them."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.requests(host, path, "GET")
+            if len(found) >= count:
+                return found
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"the portal saw no request for {host}{path} in "
+                                   f"{timeout:.0f} s; it saw: {self.requests()}")
+            time.sleep(0.1)
+
+    def _record(self, request):
+        with self._lock:
+            self._requests.append(request)
+        if self.log_path:
+            with open(self.log_path, "a", encoding="utf-8") as f:
+                f.write(f"{time.strftime('%H:%M:%S')} {request.method} {request.target}\n")
+
+    # -- changing the TV page ---------------------------------------------------------
+
+    def publish(self, tv_html=None):
+        """A new version of the TV page: the given HTML, or the next built-in theme."""
+        with self._lock:
+            if tv_html is None:
+                self._theme = (self._theme + 1) % len(THEMES)
+            self._custom_tv_html = tv_html
+            self._version += 1
+            return self._version
+
+    @property
+    def theme(self):
+        """The colours of the TV page as now served, as (r, g, b) tuples."""
+        with self._lock:
+            theme = THEMES[self._theme]
+        return {k: hex_colour(v) if v.startswith("#") else v for k, v in theme.items()}
+
+    def tv_points(self):
+        """[(x, y, colour)] in page pixels that identify the TV page as now served."""
+        theme = self.theme
+        hx, hy, hw, hh = TV_LAYOUT["header"]
+        cx, cy, cw, ch = TV_LAYOUT["channels"]
+        px, py, pw, ph = TV_LAYOUT["player"]
+        lx, ly, lw, lh = TV_LAYOUT["blank_link"]
+        bx, by, bw, bh = TV_LAYOUT["open_button"]
+        points = [(hx + hw - 20, hy + hh // 2, theme["header"]),
+                  (cx + cw - 12, cy + ch - 30, theme["channels"]),
+                  (lx + 10, ly + lh // 2, theme["link"]),
+                  (bx + 10, by + bh // 2, theme["button"])]
+        bar_width = pw / len(BAR_COLOURS)
+        for i, colour in enumerate(BAR_COLOURS):
+            points.append((int(px + bar_width * (i + 0.5)), py + ph // 3, hex_colour(colour)))
+        return points
+
+    # -- the pages ----------------------------------------------------------------------
+
+    def page_for(self, host, path):
+        """(status, content type, body) for a proxied request."""
+        h = self.hosts
+        if host == h.main and path == "/tv":
+            return 200, "text/html; charset=utf-8", self._tv_page().encode()
+        if host == h.main and path == "/_portal/version":
+            return 200, "text/plain", str(self._version).encode()
+        if path == "/favicon.ico":
+            return 404, "text/plain", b"no icon"
+        if host == h.main and path == "/":
+            return 200, "text/html; charset=utf-8", _simple_page(
+                "麦朵网络 官方主页", "#2e7d32", "欢迎来到麦朵网络。").encode()
+        if host == h.tv and path == "/help":
+            return 200, "text/html; charset=utf-8", _simple_page(
+                "用户帮助", "#1565c0", "右键点击托盘图标打开菜单。").encode()
+        if host == h.tv and path == "/what":
+            return 200, "text/html; charset=utf-8", _simple_page(
+                "软件说明", "#6a1b9a", "麦朵网络电视：在桌面上看电视。").encode()
+        if host == h.forum:
+            return 200, "text/html; charset=utf-8", _simple_page(
+                "麦朵论坛", "#ad1457", "论坛页面：" + html.escape(path)).encode()
+        if host in (h.main, h.tv):
+            return 200, "text/html; charset=utf-8", _simple_page(
+                "麦朵网络", "#455a64", "页面：" + html.escape(host + path)).encode()
+        return 502, "text/plain", b"not a portal host; this proxy reaches nothing else\n"
+
+    def _tv_page(self):
+        with self._lock:
+            if self._custom_tv_html is not None:
+                return self._custom_tv_html
+            theme = THEMES[self._theme]
+            version = self._version
+        return _tv_page(self.hosts, theme, version if self.live else None)
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    portal = None  # set on the per-portal subclass
+
+    def log_message(self, *args):
+        pass
+
+    def _reply(self, status, content_type, body, extra=()):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def _handle(self):
+        target = self.path
+        parts = urllib.parse.urlsplit(target)
+        proxied = bool(parts.scheme)
+        if proxied:
+            host = (parts.hostname or "").lower()
+        else:
+            host = (self.headers.get("Host") or "").split(":")[0].lower()
+        path = parts.path or "/"
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        if not proxied and host in ("127.0.0.1", "localhost") and path.startswith("/_control/"):
+            return self._control(path, body)
+        self.portal._record(Request(self.command, host, path, parts.query, target, proxied))
+        status, content_type, page = self.portal.page_for(host, path)
+        self._reply(status, content_type, page)
+
+    def _control(self, path, body):
+        portal = self.portal
+        if path == "/_control/requests":
+            data = json.dumps([r.as_dict() for r in portal.requests()], ensure_ascii=False)
+            return self._reply(200, "application/json", data.encode())
+        if path == "/_control/publish" and self.command == "POST":
+            version = portal.publish(body.decode("utf-8") if body else None)
+            return self._reply(200, "text/plain", str(version).encode())
+        if path == "/_control/reset" and self.command == "POST":
+            portal.reset()
+            return self._reply(200, "text/plain", b"ok")
+        return self._reply(404, "text/plain", b"unknown control\n")
+
+    do_GET = do_HEAD = do_POST = _handle
+
+    def do_CONNECT(self):
+        host = self.path.split(":")[0].lower()
+        self.portal._record(Request("CONNECT", host, "", "", self.path, True))
+        self.send_response(403)
+        self.send_header("Content-Length", "0")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+
+
+def _simple_page(title, colour, text):
+    return f"""<!DOCTYPE html>
+<html lang="zh-CN"><head><meta charset="utf-8"><title>{title}</title>
+<style>
+body {{ margin: 0; font-family: sans-serif; background: #fafafa; color: #222; }}
+header {{ background: {colour}; color: #fff; padding: 24px 32px; font-size: 28px; }}
+p {{ padding: 8px 32px; font-size: 18px; }}
+</style></head>
+<body><header>{title}</header><p>{text}</p></body></html>
+"""
+
+
+def _tv_page(hosts, theme, live_version):
+    t = theme
+    lay = {k: dict(zip(("x", "y", "w", "h"), v)) for k, v in TV_LAYOUT.items()}
+    bars = "".join(f'<div style="background:{c}"></div>' for c in BAR_COLOURS)
+    channels = "".join(
+        f'<li{" class=on" if i == 0 else ""}>{i + 1:02d}&nbsp;&nbsp;{html.escape(name)}</li>'
+        for i, name in enumerate(TV_CHANNELS))
+    live = ""
+    if live_version is not None:
+        live = f"""<script>
+setInterval(function () {{
+  fetch('/_portal/version', {{cache: 'no-store'}}).then(function (r) {{ return r.text(); }})
+    .then(function (v) {{ if (v.trim() !== '{live_version}') location.reload(); }})
+    .catch(function () {{}});
+}}, 700);
+</script>"""
+
+    def box(name):
+        b = lay[name]
+        return f"left:{b['x']}px;top:{b['y']}px;width:{b['w']}px;height:{b['h']}px;"
+
+    return f"""<!DOCTYPE html>
+<html lang="zh-CN"><head><meta charset="utf-8"><title>麦朵网络电视 直播</title>
+<style>
+html, body {{ margin: 0; height: 100%; overflow: hidden; background: {t['background']};
+  font-family: "WenQuanYi Micro Hei", sans-serif; cursor: default; user-select: none; }}
+.abs {{ position: absolute; box-sizing: border-box; }}
+#header {{ {box('header')} background: {t['header']}; color: #fff; font-size: 24px;
+  line-height: 56px; padding-left: 20px; font-weight: bold; }}
+#header span {{ font-size: 14px; font-weight: normal; margin-left: 16px; }}
+#channels {{ {box('channels')} background: {t['channels']}; margin: 0; padding: 8px 0;
+  list-style: none; color: #222; font-size: 16px; }}
+#channels li {{ height: 34px; line-height: 34px; padding-left: 18px; margin-right: 24px; }}
+#channels li.on {{ background: rgba(255, 255, 255, 0.55); font-weight: bold; }}
+#player {{ {box('player')} background: #000; border: 0; }}
+#bars {{ position: absolute; left: 0; top: 0; right: 0; height: 66%; display: flex; }}
+#bars div {{ flex: 1; }}
+#under {{ position: absolute; left: 0; top: 66%; right: 0; bottom: 0; background: #202020;
+  color: #ddd; font-size: 15px; padding: 14px 18px; box-sizing: border-box; }}
+#blank {{ {box('blank_link')} background: {t['link']}; color: #fff; font-size: 17px;
+  line-height: 44px; text-align: center; text-decoration: none; border-radius: 4px; }}
+#open {{ {box('open_button')} background: {t['button']}; color: #fff; font-size: 17px;
+  border: 0; border-radius: 4px; font-family: inherit; outline: none; }}
+#footer {{ position: absolute; left: 216px; top: 476px; color: #aab; font-size: 13px; }}
+</style></head>
+<body>
+<div id="header" class="abs">麦朵网络电视<span>正在直播 · 麦朵综合</span></div>
+<ul id="channels" class="abs">{channels}</ul>
+<div id="player" class="abs"><div id="bars">{bars}</div>
+  <div id="under">麦朵综合 · 节目测试信号</div></div>
+<a id="blank" class="abs" href="http://{hosts.main}/schedule" target="_blank">节目单（新窗口）</a>
+<button id="open" class="abs" onclick="window.open('http://{hosts.tv}/popup', 'maiduo_popup')">
+  弹出窗口</button>
+<div id="footer">麦朵网络 · 本地演示门户</div>
+{live}
+</body></html>
+"""

@@ -1,0 +1,127 @@
+"""Child processes that never outlive the test that started them.
+
+Every child runs in a process group of its own, so stopping it also stops whatever it
+started (the browser engine's helper processes, for instance). The group leader gets
+SIGKILL from the kernel when the test process dies, even by SIGKILL, so a killed test
+leaves nothing behind.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+# setpriv (util-linux) sets the parent-death signal and then runs the program in the same
+# process; a preexec_fn would do the same but is unsafe once the portal's threads run.
+_SETPRIV = shutil.which("setpriv")
+
+
+class Child:
+    """One started program and its process group."""
+
+    def __init__(self, name, argv, env=None, cwd=None, log_path=None, pass_fds=()):
+        self.name = name
+        self.argv = list(argv)
+        self.log_path = log_path
+        log = open(log_path, "ab") if log_path else subprocess.DEVNULL
+        try:
+            wrapped = self.argv
+            if _SETPRIV:
+                wrapped = [_SETPRIV, "--pdeathsig", "KILL", "--"] + self.argv
+            self.popen = subprocess.Popen(
+                wrapped,
+                env=env,
+                cwd=cwd,
+                stdin=subprocess.DEVNULL,
+                stdout=log,
+                stderr=subprocess.STDOUT,
+                pass_fds=pass_fds,
+                start_new_session=True,
+            )
+        finally:
+            if log_path:
+                log.close()
+        self.pid = self.popen.pid
+
+    def alive(self):
+        return self.popen.poll() is None
+
+    def returncode(self):
+        """The exit status (negative: the signal that ended it), None while running."""
+        return self.popen.poll()
+
+    def wait(self, timeout):
+        """The exit status, or None when the process still runs after timeout seconds."""
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def group_alive(self):
+        """True while any process of the child's group is left (zombies do not count)."""
+        for pid in _group_members(self.pid):
+            if pid != self.pid or self.alive():
+                return True
+        return False
+
+    def signal(self, sig):
+        try:
+            os.killpg(self.pid, sig)
+        except ProcessLookupError:
+            pass
+
+    def stop(self, grace=10.0):
+        """SIGTERM to the group, SIGKILL after grace seconds; returns the exit status."""
+        if self.alive():
+            self.signal(signal.SIGTERM)
+            self.wait(grace)
+        self.signal(signal.SIGKILL)
+        code = self.wait(10.0)
+        deadline = time.monotonic() + 5.0
+        while self.group_alive() and time.monotonic() < deadline:
+            self.signal(signal.SIGKILL)
+            time.sleep(0.05)
+        return code
+
+    def log_text(self, limit=20000):
+        """The tail of the child's output, for failure messages."""
+        if not self.log_path or not os.path.exists(self.log_path):
+            return ""
+        with open(self.log_path, "rb") as f:
+            data = f.read()
+        return data[-limit:].decode("utf-8", "replace")
+
+
+def _group_members(pgid):
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # Fields after the command name, which is in parentheses and may hold spaces.
+        fields = stat[stat.rfind(b")") + 2:].split()
+        state, group = fields[0], int(fields[2])
+        if group == pgid and state != b"Z":
+            members.append(int(entry))
+    return members
+
+
+def wait_until(condition, timeout, interval=0.1, message=None):
+    """Polls condition() until it returns a true value, which is returned.
+
+    Raises TimeoutError with message (or the condition's name) when timeout seconds pass.
+    """
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TimeoutError(message or f"timed out after {timeout:.0f} s waiting for "
+                               f"{getattr(condition, '__name__', 'a condition')}")
+        time.sleep(interval)

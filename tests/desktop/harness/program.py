@@ -1,0 +1,328 @@
+"""The program under test, started in a Session against a Portal, seen as a person sees it.
+
+    program = Program(session, program_dir, portal, browser).start()
+    program.wait_page()                 # main window shown with the portal's TV page
+    program.open_menu()                 # right click on the docked icon
+    program.choose("窗体前端显示")       # Down ... Return, as a person would
+    program.choose("更换皮肤", "水晶眩蓝", via="mouse")
+"""
+
+import os
+
+from . import procs
+from .image import close
+
+TITLE = "麦朵网络电视"
+# The tray menu as a person sees it, top to bottom; "-" is a separator.
+MENU = ["窗体前端显示", "更换皮肤", "-", "官方主页", "用户帮助", "软件说明", "软件论坛",
+        "关于我们", "-", "最小化", "退出"]
+SKIN_MENU = ["极速快车", "简约生活", "可爱苹果", "默认皮肤", "水晶眩蓝"]
+SUBMENUS = {"更换皮肤": SKIN_MENU}
+EXECUTABLE = "maiduo-tv"
+
+
+class Program:
+    """One run of the program; stop() (or the session's stop) ends it."""
+
+    def __init__(self, session, program_dir, portal, browser=None, cwd=None, env=None,
+                 name="program"):
+        self.session = session
+        self.desktop = session.desktop
+        self.x = session.x
+        self.program_dir = os.path.abspath(program_dir)
+        self.portal = portal
+        self.browser = browser
+        self.cwd = cwd or self.program_dir
+        self.extra_env = env or {}
+        self.name = name
+        self.child = None
+
+    # -- life cycle -------------------------------------------------------------------
+
+    def environment(self):
+        env = self.session.env(QTWEBENGINE_CHROMIUM_FLAGS=self.portal.chromium_flags())
+        if os.geteuid() == 0:
+            # The browser engine's sandbox cannot run as root.
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        if self.browser is not None:
+            env = self.browser.env(env)
+        env.update(self.extra_env)
+        return env
+
+    def start(self):
+        executable = os.path.join(self.program_dir, EXECUTABLE)
+        if not os.access(executable, os.X_OK):
+            raise FileNotFoundError(f"no program at {executable}")
+        self.child = self.session.spawn(self.name, [executable], env=self.environment(),
+                                        cwd=self.cwd)
+        return self
+
+    @property
+    def pid(self):
+        return self.child.pid
+
+    def alive(self):
+        return self.child.alive()
+
+    def wait_exit(self, timeout=30.0):
+        """The exit status once the process ended (negative: killed by that signal)."""
+        status = self.child.wait(timeout)
+        if status is None:
+            raise TimeoutError(f"the program still runs after {timeout:.0f} s")
+        return status
+
+    def stop(self):
+        """Ends the program (SIGTERM, then SIGKILL) and its helper processes."""
+        return self.child.stop(grace=15.0) if self.child else None
+
+    def log(self):
+        """The program's output so far (stdout and stderr)."""
+        return self.child.log_text() if self.child else ""
+
+    # -- windows ----------------------------------------------------------------------
+
+    def _toplevels(self):
+        """(window, title) of every client window of the program (mapped or not)."""
+        found = []
+        for wid in self.x.descendants(self.x.root):
+            if self.x.pid(wid) != self.pid:
+                continue
+            title = self.x.title(wid)
+            if title is None:
+                continue
+            found.append((wid, title))
+        return found
+
+    def main_window(self):
+        """The main window's id (shown or hidden), or None before it exists."""
+        for wid, title in self._toplevels():
+            if title != TITLE or self.x.cardinals(wid, "WM_TRANSIENT_FOR"):
+                continue
+            types = self.x.atom_names(wid, "_NET_WM_WINDOW_TYPE")
+            if "_NET_WM_WINDOW_TYPE_DIALOG" in types:
+                continue
+            info = self.x.info(wid)
+            if info is not None and not info.override_redirect:
+                return wid
+        return None
+
+    def dialogs(self, title=None):
+        """Shown dialog windows of the program (error boxes, message boxes, about windows)."""
+        main = self.main_window()
+        found = []
+        for wid, wtitle in self._toplevels():
+            if wid == main or (title is not None and wtitle != title):
+                continue
+            info = self.x.info(wid)
+            if info is None or not info.viewable or info.override_redirect:
+                continue
+            found.append(wid)
+        return found
+
+    def main_info(self):
+        """WindowInfo of the main window (its client area), or None."""
+        wid = self.main_window()
+        return self.x.info(wid) if wid else None
+
+    def main_shown(self):
+        info = self.main_info()
+        return info is not None and info.viewable
+
+    def in_taskbar(self):
+        """True when the window manager lists the main window (_NET_CLIENT_LIST)."""
+        wid = self.main_window()
+        return wid is not None and wid in self.desktop.client_list()
+
+    def wait_main_window(self, shown=True, timeout=60.0):
+        """Waits until the main window exists and is shown (or hidden); returns its id."""
+        def ready():
+            self._check_alive()
+            wid = self.main_window()
+            info = self.x.info(wid) if wid else None
+            return wid if info is not None and info.viewable == shown else None
+        return procs.wait_until(ready, timeout, message=(
+            f"the main window was not {'shown' if shown else 'hidden'} within {timeout:.0f} s"))
+
+    def _check_alive(self):
+        if not self.alive():
+            raise AssertionError(f"the program ended with status {self.child.returncode()}:\n"
+                                 + self.log()[-4000:])
+
+    # -- the page ---------------------------------------------------------------------
+
+    def grab_main(self):
+        """An Image of the main window's client area as on screen now."""
+        info = self.main_info()
+        if info is None:
+            raise AssertionError("no main window")
+        return self.desktop.grab(info.geometry)
+
+    def page_origin(self, image=None):
+        """Screen position of the TV page's top-left corner, found by its header colour."""
+        image = image or self.grab_main()
+        header = self.portal.theme["header"]
+        for y in range(0, image.height, 1):
+            run = 0
+            for x in range(0, image.width):
+                if close(image.pixel(x, y), header):
+                    run += 1
+                    if run >= 60:
+                        return (image.left + x - run + 1, image.top + y)
+                else:
+                    run = 0
+        return None
+
+    def page_mismatches(self, image=None):
+        """The TV page's sample points that do not show their colour; [] when it is shown."""
+        image = image or self.grab_main()
+        origin = self.page_origin(image)
+        if origin is None:
+            return ["the page header is nowhere in the window"]
+        wrong = []
+        for px, py, colour in self.portal.tv_points():
+            sx, sy = origin[0] + px, origin[1] + py
+            if not (image.left <= sx < image.left + image.width
+                    and image.top <= sy < image.top + image.height):
+                wrong.append(f"({px}, {py}) is outside the window")
+                continue
+            seen = image.at_screen(sx, sy)
+            if not close(seen, colour, 16):
+                wrong.append(f"({px}, {py}) shows {seen}, not {colour}")
+        return wrong
+
+    def wait_page(self, timeout=90.0):
+        """Waits until the main window is shown with the TV page in it; returns the Image."""
+        self.wait_main_window(True, timeout)
+        last = []
+
+        def shown():
+            self._check_alive()
+            image = self.grab_main()
+            last[:] = self.page_mismatches(image)
+            return image if not last else None
+        try:
+            return procs.wait_until(shown, timeout, interval=0.5)
+        except TimeoutError:
+            raise AssertionError("the TV page did not appear in the main window: "
+                                 + "; ".join(last)) from None
+
+    # -- the tray icon and its menu -------------------------------------------------
+
+    def tray_icon(self):
+        """WindowInfo of the program's icon docked in the tray, or None."""
+        icons = self.desktop.docked_icons(self.pid)
+        return icons[0] if icons else None
+
+    def wait_tray_icon(self, timeout=60.0):
+        def docked():
+            self._check_alive()
+            return self.tray_icon()
+        return procs.wait_until(docked, timeout, message="the program's icon never docked")
+
+    def click_icon(self, button=1, at=None):
+        """Clicks the docked icon (at its centre, or at offset `at` inside it)."""
+        icon = self.wait_tray_icon()
+        dx, dy = at if at is not None else (icon.width // 2, icon.height // 2)
+        self.desktop.click(icon.x + dx, icon.y + dy, button=button)
+        return (icon.x + dx, icon.y + dy)
+
+    def menu(self):
+        """WindowInfo of the open tray menu (the topmost menu of the program), or None."""
+        menus = self.desktop.menus(self.pid)
+        return menus[-1] if menus else None
+
+    def menus(self):
+        """Every open menu of the program (menu and open submenus), top first."""
+        return self.desktop.menus(self.pid)
+
+    def open_menu(self, at=None, timeout=30.0):
+        """Right click on the docked icon; waits until the menu is shown and returns it."""
+        self.click_icon(button=3, at=at)
+        return procs.wait_until(self.menu, timeout, message="no menu after a right click")
+
+    def wait_menu_closed(self, timeout=30.0):
+        procs.wait_until(lambda: not self.menus(), timeout,
+                         message="the tray menu stayed open")
+
+    def choose(self, *path, via="keys", open_menu=True):
+        """Picks a menu item by its caption(s), as a person would.
+
+        path: "退出", or "更换皮肤", "水晶眩蓝" for a submenu item. via="keys" walks with
+        Down/Right/Return; via="mouse" points at the item and clicks it. Opens the menu
+        first unless open_menu is False.
+        """
+        if open_menu:
+            self.open_menu()
+        items = MENU
+        for depth, caption in enumerate(path):
+            entries = [c for c in items if c != "-"]
+            index = entries.index(caption)
+            last = depth == len(path) - 1
+            if via == "keys":
+                self.desktop.key(*(["Down"] * (index + 1)), "Return" if last else "Right")
+            else:
+                menu = procs.wait_until(lambda: self._menu_at_depth(depth), 30.0,
+                                        message="the submenu did not open")
+                x, y = self.item_centre(menu, index)
+                self.desktop.click(x, y)
+            if not last:
+                items = SUBMENUS[caption]
+                procs.wait_until(lambda: self._menu_at_depth(depth + 1), 30.0,
+                                 message=f"the submenu of {caption} did not open")
+
+    def _menu_at_depth(self, depth):
+        menus = self.menus()
+        return menus[len(menus) - 1 - depth] if len(menus) > depth else None
+
+    def item_centre(self, menu, index):
+        """Centre of the index-th item (separators not counted) of an open menu.
+
+        Found as a person finds it: the pointer goes down the menu, and each item shows
+        where it is by lighting up under the pointer.
+        """
+        # A picture with nothing lit: the pointer rests just beside the menu first.
+        side = menu.x - 6 if menu.x >= 6 else menu.x + menu.width + 6
+        self.desktop.move(side, menu.y + menu.height // 2)
+        plain = procs.wait_until(lambda: self._steady(menu), 10.0,
+                                 message="the menu did not settle")
+        x = menu.x + menu.width // 2
+        y, found, wait = menu.y + 4, -1, 5.0
+        while y < menu.y + menu.height - 2:
+            self.desktop.move(x, y)
+            band = self._lit_band(menu, plain, y, wait)
+            wait = 1.5
+            if band is None:
+                y += 3  # a separator or the border: nothing lights up here
+                continue
+            found += 1
+            if found == index:
+                return (x, (band[0] + band[1]) // 2)
+            y = band[1] + 3
+        raise AssertionError(f"the menu has no item {index}")
+
+    def _steady(self, menu):
+        first = self.desktop.grab(menu.geometry)
+        second = self.desktop.grab(menu.geometry)
+        return second if first.rgb == second.rgb else None
+
+    def _lit_band(self, menu, plain, y, timeout):
+        """The rows (first, last) of the item lit under the pointer at y, or None."""
+        def lit():
+            rows = self.desktop.grab(menu.geometry).differing_rows(plain)
+            rows = [r + menu.y for r in rows]
+            if (y - menu.y) < 0 or not rows:
+                return None
+            # The contiguous run of changed rows around the pointer.
+            changed = set(rows)
+            if y not in changed:
+                return None
+            first = last = y
+            while first - 1 in changed:
+                first -= 1
+            while last + 1 in changed:
+                last += 1
+            return (first, last)
+        try:
+            return procs.wait_until(lit, timeout, interval=0.15)
+        except TimeoutError:
+            return None

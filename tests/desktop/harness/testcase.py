@@ -1,0 +1,117 @@
+"""unittest base for desktop tests: one desktop and portal per test class, one program run
+per test.
+
+    class KeepOnTop(DesktopTestCase):
+        def test_something(self):
+            self.program                # started; main window shown with the TV page
+            self.program.choose("窗体前端显示")
+            self.shot("after")          # screenshot into the screenshot folder
+
+Configuration comes from the environment (CTest sets it, see CMakeLists.txt):
+    MAIDUO_PROGRAM_DIR        the program folder (maiduo-tv with skins/ beside it)
+    MAIDUO_MAIN_HOST / _TV_HOST / _FORUM_HOST   the portal hosts the program was built with
+    MAIDUO_SCREENSHOT_DIR     where screenshots go (default: a temporary folder)
+    MAIDUO_DESKTOP_LOG_DIR    where the processes' output goes (default: discarded)
+"""
+
+import os
+import re
+import tempfile
+import unittest
+
+from .browser import BrowserStandIn
+from .portal import Hosts, Portal
+from .program import Program
+from .session import Session
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def program_dir():
+    folder = os.environ.get("MAIDUO_PROGRAM_DIR")
+    if not folder:
+        folder = os.path.join(HERE, "..", "..", "..", "build", "program")
+    return os.path.abspath(folder)
+
+
+def screenshot_dir():
+    folder = os.environ.get("MAIDUO_SCREENSHOT_DIR")
+    if not folder:
+        folder = os.path.join(tempfile.gettempdir(), "maiduo-desktop-screenshots")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+class DesktopTestCase(unittest.TestCase):
+    # Set live = True in a subclass for a TV page that reloads itself when published anew.
+    live = False
+    # Set start_program = False to start it yourself with self.start_program_run().
+    start_program = True
+
+    @classmethod
+    def setUpClass(cls):
+        log_root = os.environ.get("MAIDUO_DESKTOP_LOG_DIR")
+        cls.log_dir = os.path.join(log_root, cls._label()) if log_root else None
+        cls.hosts = Hosts.from_env()
+        cls.session = Session(log_dir=cls.log_dir).start()
+        try:
+            portal_log = os.path.join(cls.session.log_dir, "portal.log")
+            cls.portal = Portal(cls.hosts, live=cls.live, log_path=portal_log).start()
+        except BaseException:
+            cls.session.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.portal.stop()
+        cls.session.stop()
+
+    @classmethod
+    def _label(cls):
+        return f"{cls.__module__}.{cls.__name__}"
+
+    def setUp(self):
+        self._shots = 0
+        self.desktop = self.session.desktop
+        self.browser = BrowserStandIn(os.path.join(self.session.dir, self._testMethodName))
+        self.portal.reset()
+        self.program = None
+        if self.start_program:
+            self.program = self.start_program_run()
+
+    def tearDown(self):
+        try:
+            self.shot("end")
+        except Exception:  # a picture is a help, not a requirement of the test
+            pass
+        if self.program is not None:
+            self.program.stop()
+
+    def start_program_run(self, wait=True, **kwargs):
+        """Starts the program; with wait, until the TV page shows and the icon is docked."""
+        kwargs.setdefault("name", self._testMethodName)
+        program = Program(self.session, kwargs.pop("program_dir", program_dir()), self.portal,
+                          self.browser, **kwargs).start()
+        self.addCleanup(program.stop)
+        if wait:
+            program.wait_page()
+            program.wait_tray_icon()
+        return program
+
+    def shot(self, label, rect=None):
+        """Saves a screenshot named after the test and label; returns the Image."""
+        self._shots += 1
+        name = f"{self._label()}.{self._testMethodName}-{self._shots:02d}-{label}.png"
+        name = re.sub(r"[^\w.\-]+", "_", name)
+        return self.desktop.screenshot(os.path.join(screenshot_dir(), name), rect)
+
+    # -- assertions a person would make ---------------------------------------------
+
+    def assertPageShown(self, image=None, msg=None):
+        wrong = self.program.page_mismatches(image)
+        if wrong:
+            self.fail(msg or "the main window does not show the TV page: " + "; ".join(wrong))
+
+    def assertStartPageRequestedOnce(self):
+        seen = self.portal.requests(self.hosts.main, "/tv")
+        self.assertEqual(len(seen), 1, f"requests for the start page: {seen}")

@@ -27,7 +27,10 @@ class Desktop:
     # -- pointer and keyboard ------------------------------------------------------------
 
     def move(self, x, y):
-        self._tool(["xdotool", "mousemove", "--sync", str(int(x)), str(int(y))])
+        x, y = int(x), int(y)
+        if self.x.pointer() == (x, y):
+            return  # xdotool's --sync would wait for a motion that never comes
+        self._tool(["xdotool", "mousemove", "--sync", str(x), str(y)])
 
     def click(self, x, y, button=1, repeat=1):
         """Moves the pointer to (x, y) and clicks (1 left, 2 middle, 3 right)."""
@@ -85,6 +88,10 @@ class Desktop:
     def client_list(self):
         """The windows the window manager lists as managed (_NET_CLIENT_LIST)."""
         return self.x.cardinals(self.x.root, "_NET_CLIENT_LIST")
+
+    def stacking(self):
+        """Managed windows bottom to top (_NET_CLIENT_LIST_STACKING)."""
+        return self.x.cardinals(self.x.root, "_NET_CLIENT_LIST_STACKING")
 
     def active_window(self):
         values = self.x.cardinals(self.x.root, "_NET_ACTIVE_WINDOW")

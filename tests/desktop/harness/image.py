@@ -102,6 +102,43 @@ class Image:
         """The pixel at screen position (x, y)."""
         return self.pixel(x - self.left, y - self.top)
 
+    def find_run(self, colour, length, tolerance=12):
+        """(x, y) where the first horizontal run of length pixels of colour starts, or None.
+
+        Rows are searched top to bottom, each left to right.
+        """
+        pattern = bytes(colour) * length
+        stride, pos = self.width * 3, 0
+        while True:
+            # Exact colours first, at the speed of bytes.find.
+            pos = self.rgb.find(pattern, pos)
+            if pos < 0:
+                break
+            x, y = (pos % stride) // 3, pos // stride
+            if pos % 3 == 0 and x + length <= self.width:
+                exact = (x, y)
+                break
+            pos += 1
+        else:
+            exact = None
+        if pos >= 0 and exact is not None and tolerance == 0:
+            return exact
+        # Tolerant search, stopping at the exact hit's row at the latest.
+        last_row = exact[1] if pos >= 0 and exact is not None else self.height - 1
+        for y in range(0, last_row + 1):
+            run = 0
+            row = self.rgb[y * stride:(y + 1) * stride]
+            for x in range(self.width):
+                i = x * 3
+                if (abs(row[i] - colour[0]) <= tolerance and abs(row[i + 1] - colour[1]) <= tolerance
+                        and abs(row[i + 2] - colour[2]) <= tolerance):
+                    run += 1
+                    if run >= length:
+                        return (x - length + 1, y)
+                else:
+                    run = 0
+        return None
+
     def crop(self, x, y, width, height):
         """A part of the picture; x, y relative to this picture."""
         x0, y0 = max(0, x), max(0, y)
@@ -131,11 +168,16 @@ class Image:
             raise ValueError("pictures of different sizes")
         if self.rgb == other.rgb:
             return 0.0
-        a, b, differing = self.rgb, other.rgb, 0
-        for i in range(0, len(a), 3):
-            if (abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance
-                    or abs(a[i + 2] - b[i + 2]) > tolerance):
-                differing += 1
+        stride, differing = self.width * 3, 0
+        for r in range(self.height):
+            a = self.rgb[r * stride:(r + 1) * stride]
+            b = other.rgb[r * stride:(r + 1) * stride]
+            if a == b:
+                continue
+            for i in range(0, stride, 3):
+                if (abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance
+                        or abs(a[i + 2] - b[i + 2]) > tolerance):
+                    differing += 1
         return differing / (self.width * self.height)
 
     def differing_rows(self, other, tolerance=8):

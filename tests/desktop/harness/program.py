@@ -160,17 +160,8 @@ class Program:
     def page_origin(self, image=None):
         """Screen position of the TV page's top-left corner, found by its header colour."""
         image = image or self.grab_main()
-        header = self.portal.theme["header"]
-        for y in range(0, image.height, 1):
-            run = 0
-            for x in range(0, image.width):
-                if close(image.pixel(x, y), header):
-                    run += 1
-                    if run >= 60:
-                        return (image.left + x - run + 1, image.top + y)
-                else:
-                    run = 0
-        return None
+        found = image.find_run(self.portal.theme["header"], 60)
+        return None if found is None else (image.left + found[0], image.top + found[1])
 
     def page_mismatches(self, image=None):
         """The TV page's sample points that do not show their colour; [] when it is shown."""
@@ -235,10 +226,14 @@ class Program:
         """Every open menu of the program (menu and open submenus), top first."""
         return self.desktop.menus(self.pid)
 
+    def wait_until_menu(self, timeout=30.0):
+        """Waits until a menu of the program is open; returns it."""
+        return procs.wait_until(self.menu, timeout, message="no menu opened")
+
     def open_menu(self, at=None, timeout=30.0):
         """Right click on the docked icon; waits until the menu is shown and returns it."""
         self.click_icon(button=3, at=at)
-        return procs.wait_until(self.menu, timeout, message="no menu after a right click")
+        return self.wait_until_menu(timeout)
 
     def wait_menu_closed(self, timeout=30.0):
         procs.wait_until(lambda: not self.menus(), timeout,
@@ -259,7 +254,10 @@ class Program:
             index = entries.index(caption)
             last = depth == len(path) - 1
             if via == "keys":
-                self.desktop.key(*(["Down"] * (index + 1)), "Return" if last else "Right")
+                # Nothing is lit in a menu opened by a click; a submenu opened with Right
+                # starts with its first item lit.
+                downs = index + 1 if depth == 0 else index
+                self.desktop.key(*(["Down"] * downs), "Return" if last else "Right")
             else:
                 menu = procs.wait_until(lambda: self._menu_at_depth(depth), 30.0,
                                         message="the submenu did not open")

@@ -17,6 +17,7 @@ Configuration comes from the environment (CTest sets it, see CMakeLists.txt):
 import os
 import re
 import tempfile
+import time
 import unittest
 
 from .browser import BrowserStandIn
@@ -115,3 +116,30 @@ class DesktopTestCase(unittest.TestCase):
     def assertStartPageRequestedOnce(self):
         seen = self.portal.requests(self.hosts.main, "/tv")
         self.assertEqual(len(seen), 1, f"requests for the start page: {seen}")
+
+    def assertStays(self, condition, seconds=2.0, msg=None):
+        """condition() holds throughout the next seconds (for things that must not happen)."""
+        deadline = time.monotonic() + seconds
+        while True:
+            if not condition():
+                self.fail(msg or f"{getattr(condition, '__name__', 'the condition')} stopped holding")
+            if time.monotonic() >= deadline:
+                return
+            time.sleep(0.1)
+
+    def assertHidden(self):
+        """The main window is hidden to the tray: unmapped, no taskbar entry, icon docked."""
+        self.assertTrue(self.program.alive(), "the program ended")
+        info = self.program.main_info()
+        self.assertIsNotNone(info, "the main window was destroyed")
+        self.assertFalse(info.viewable, "the main window is still shown")
+        self.assertFalse(self.program.in_taskbar(), "the taskbar still lists the main window")
+        self.assertIsNotNone(self.program.tray_icon(), "the icon left the tray")
+
+    def assertShown(self):
+        """The main window is shown with its taskbar entry, and the icon is docked."""
+        info = self.program.main_info()
+        self.assertIsNotNone(info, "no main window")
+        self.assertTrue(info.viewable, "the main window is not shown")
+        self.assertTrue(self.program.in_taskbar(), "the taskbar does not list the main window")
+        self.assertIsNotNone(self.program.tray_icon(), "the icon is not docked")

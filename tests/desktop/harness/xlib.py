@@ -150,8 +150,11 @@ class Display:
     def _begin(self):
         _errors.clear()
 
-    def _failed(self):
-        self._lib.XSync(self._dpy, 0)
+    def _failed(self, sync=False):
+        # Queries wait for their reply, by which time their error, if any, was handled;
+        # only one-way requests need the round trip of XSync.
+        if sync:
+            self._lib.XSync(self._dpy, 0)
         return bool(_errors)
 
     def atom(self, name):
@@ -310,4 +313,4 @@ class Display:
         self._lib.XSendEvent(self._dpy, self.root, 0,
                              _SUBSTRUCTURE_NOTIFY_MASK | _SUBSTRUCTURE_REDIRECT_MASK,
                              byref(event))
-        return not self._failed()
+        return not self._failed(sync=True)

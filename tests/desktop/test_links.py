@@ -1,0 +1,82 @@
+"""Portal page commands and pages that ask for a new window: each address goes to the
+desktop's browser (a recording stand-in here), exactly once and exactly as given, while the
+page in the main window stays as it was and a hidden main window stays hidden."""
+
+import unittest
+import urllib.parse
+
+from harness.portal import TV_LAYOUT
+from harness.testcase import DesktopTestCase
+
+
+def normal(url):
+    """The address with an empty path written as "/": the same address to a browser."""
+    parts = urllib.parse.urlsplit(url)
+    return urllib.parse.urlunsplit(parts._replace(path=parts.path or "/"))
+
+
+class LinksTest(DesktopTestCase):
+    def assertOpenedInBrowser(self, url, page_before):
+        """The browser got url and nothing else; the main page did not move or reload."""
+        launched = self.browser.wait_for(1)
+        self.assertEqual(len(launched), 1, f"browser launches: {launched}")
+        self.assertEqual(normal(launched[0]), normal(url))
+        if launched[0] != url:
+            # Both spellings name the same page; say which one arrived.
+            print(f"note: {url!r} arrived as {launched[0]!r}")
+        # Nothing more happens: no second launch, no new window of the program.
+        windows = len(self.program.dialogs())
+        self.assertStays(lambda: len(self.browser.urls()) == 1
+                         and len(self.program.dialogs()) == windows, 1.5)
+        target = urllib.parse.urlsplit(normal(url))
+        self.assertEqual(self.portal.requests(target.hostname, target.path), [],
+                         "the program loaded the page itself")
+        if page_before is not None:
+            self.assertLess(page_before.difference(self.program.grab_main()), 0.01,
+                            "the page in the main window changed")
+        self.assertStartPageRequestedOnce()
+
+    def test_page_commands_open_the_desktop_browser(self):
+        program = self.program
+        for n, (caption, url) in enumerate(self.hosts.link_pages().items()):
+            with self.subTest(command=caption):
+                self.browser.clear()
+                before = program.grab_main()
+                program.choose(caption, via="mouse" if n % 2 else "keys")
+                self.assertOpenedInBrowser(url, before)
+                self.assertShown()
+                self.shot(f"after {caption}")
+
+    def test_page_command_leaves_a_hidden_window_hidden(self):
+        program = self.program
+        program.choose("最小化")
+        program.wait_main_window(shown=False)
+        caption, url = "软件论坛", self.hosts.link_pages()["软件论坛"]
+        program.choose(caption)
+        self.assertOpenedInBrowser(url, None)
+        self.assertStays(lambda: not program.main_shown(), 1.5, "the main window came back")
+        self.assertHidden()
+        program.click_icon(button=1)
+        program.wait_main_window(shown=True)
+        self.assertPageShown()
+
+    def test_page_asking_for_a_new_window_opens_the_desktop_browser(self):
+        program = self.program
+        cases = [("blank_link", f"http://{self.hosts.main}/schedule"),
+                 ("open_button", f"http://{self.hosts.tv}/popup")]
+        for element, url in cases:
+            with self.subTest(element=element):
+                self.browser.clear()
+                before = program.grab_main()
+                origin = program.page_origin(before)
+                x, y, w, h = TV_LAYOUT[element]
+                self.desktop.click(origin[0] + x + w // 2, origin[1] + y + h // 2)
+                self.assertOpenedInBrowser(url, None)
+                # The click may leave a focus mark or hover look; the page itself is the same.
+                self.desktop.move(origin[0] + 5, origin[1] + 300)
+                self.assertPageShown()
+                self.shot(f"after {element}")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -6,15 +6,62 @@ SIGKILL from the kernel when the test process dies, even by SIGKILL, so a killed
 leaves nothing behind.
 """
 
+import atexit
 import os
 import shutil
 import signal
 import subprocess
+import threading
 import time
 
 # setpriv (util-linux) sets the parent-death signal and then runs the program in the same
 # process; a preexec_fn would do the same but is unsafe once the portal's threads run.
 _SETPRIV = shutil.which("setpriv")
+
+# Every child not yet stopped, newest last: stopped at interpreter exit and on SIGTERM or
+# SIGHUP (a test runner's timeout), so even an interrupted test leaves nothing running.
+_live = []
+_cleanups = []
+_handlers_installed = False
+
+
+def stop_all():
+    """Stops every child still running, newest first, then runs the registered cleanups."""
+    while _live:
+        _live[-1].stop(grace=3.0)
+    while _cleanups:
+        _cleanups.pop()()
+
+
+def on_cleanup(function):
+    """Runs function() at the latest when the interpreter exits or a stop signal arrives.
+
+    Returns a callable that runs it now (once) instead.
+    """
+    def run_once():
+        if function in _cleanups:
+            _cleanups.remove(function)
+            function()
+    _install_handlers()
+    _cleanups.append(function)
+    return run_once
+
+
+def _on_signal(signum, _frame):
+    stop_all()
+    signal.signal(signum, signal.SIG_DFL)
+    os.kill(os.getpid(), signum)
+
+
+def _install_handlers():
+    global _handlers_installed
+    if _handlers_installed or threading.current_thread() is not threading.main_thread():
+        return
+    _handlers_installed = True
+    atexit.register(stop_all)
+    for signum in (signal.SIGTERM, signal.SIGHUP):
+        if signal.getsignal(signum) in (signal.SIG_DFL, None):
+            signal.signal(signum, _on_signal)
 
 
 class Child:
@@ -43,6 +90,8 @@ class Child:
             if log_path:
                 log.close()
         self.pid = self.popen.pid
+        _install_handlers()
+        _live.append(self)
 
     def alive(self):
         return self.popen.poll() is None
@@ -82,6 +131,8 @@ class Child:
         while self.group_alive() and time.monotonic() < deadline:
             self.signal(signal.SIGKILL)
             time.sleep(0.05)
+        if self in _live:
+            _live.remove(self)
         return code
 
     def log_text(self, limit=20000):

@@ -59,7 +59,7 @@ class Session:
         self.x = None
         self.desktop = None
         self._children = []
-        self._extra_env = {}
+        self._remove_dir = procs.on_cleanup(lambda: shutil.rmtree(self.dir, ignore_errors=True))
 
     # -- life cycle ---------------------------------------------------------------------
 
@@ -86,7 +86,7 @@ class Session:
         for child in reversed(self._children):
             child.stop(grace=5.0)
         self._children.clear()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self._remove_dir()
 
     def __enter__(self):
         return self.start()
@@ -117,7 +117,6 @@ class Session:
         })
         if self.bus_address:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
-        env.update(self._extra_env)
         env.update({k: v for k, v in extra.items() if v is not None})
         return env
 

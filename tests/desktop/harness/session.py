@@ -205,27 +205,48 @@ class Session:
             if not child.alive():
                 raise SessionError("openbox ended:\n" + child.log_text())
             check = self.x.cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK")
-            return bool(check) and self.x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") == check
+            if not check or self.x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") != check:
+                return False
+            # The check window comes early in its start-up; a window mapped before the
+            # client list and work area exist may never be managed (seen with the tray).
+            return (self.x.property(self.x.root, "_NET_CLIENT_LIST") is not None
+                    and self.x.property(self.x.root, "_NET_WORKAREA") is not None)
 
         procs.wait_until(wm_running, self.timeout, message="openbox did not come up")
 
     def _start_tray(self):
-        child = self.spawn("trayer", [
-            "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "percent",
-            "--width", "100", "--height", str(TRAY_HEIGHT), "--SetDockType", "true",
-            "--SetPartialStrut", "false", "--expand", "true", "--transparent", "true",
-            "--alpha", "0", "--tint", f"0x{TRAY_TINT:06x}", "--iconspacing", "4",
-            "--padding", "2"])
+        argv = ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "percent",
+                "--width", "100", "--height", str(TRAY_HEIGHT), "--SetDockType", "true",
+                "--SetPartialStrut", "false", "--expand", "true", "--transparent", "true",
+                "--alpha", "0", "--tint", f"0x{TRAY_TINT:06x}", "--iconspacing", "4",
+                "--padding", "2"]
+        deadline = time.monotonic() + self.timeout
+        attempt = 0
+        while True:
+            attempt += 1
+            child = self.spawn("trayer", argv)
 
-        def tray_ready():
-            if not child.alive():
-                raise SessionError("trayer ended:\n" + child.log_text())
-            owner = self.x.selection_owner("_NET_SYSTEM_TRAY_S0")
-            panel = self.tray_panel()
-            return owner and panel is not None and panel.viewable
+            def tray_ready():
+                if not child.alive():
+                    raise SessionError("trayer ended:\n" + child.log_text())
+                panel = self.tray_panel()
+                return self.tray_owner() and panel is not None and panel.viewable
 
-        procs.wait_until(tray_ready, self.timeout, message="the system tray did not come up")
-        self.tray_child = child
+            # A panel that is not shown within seconds stays unshown: start it anew.
+            try:
+                procs.wait_until(tray_ready, min(15.0, max(1.0, deadline - time.monotonic())))
+                self.tray_child = child
+                return
+            except TimeoutError:
+                child.stop(grace=2.0)
+                self._children.remove(child)
+                with open(os.path.join(self.log_dir, "trayer.log"), "a") as log:
+                    log.write("harness: the tray panel was not shown; starting trayer again\n")
+                if time.monotonic() >= deadline:
+                    panel = self.tray_panel()
+                    raise SessionError(
+                        f"the system tray did not come up after {attempt} starts (tray owner "
+                        f"0x{self.tray_owner():x}, panel {panel})") from None
 
     # -- questions about the desktop ---------------------------------------------------
 

@@ -28,7 +28,7 @@ class HideCommandTest(DesktopTestCase):
         self.assertEqual(program.wait_main_window(shown=True), wid)
         self.assertShown()
         self.assertEqual(program.main_info().geometry, geometry)
-        self.assertLess(page.difference(program.grab_main()), 0.01)
+        self.assertPageBack(page)
         self.assertStartPageRequestedOnce()
 
 

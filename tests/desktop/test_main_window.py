@@ -82,8 +82,7 @@ class MainWindowTest(DesktopTestCase):
                                  "a different window came back")
                 self.assertShown()
                 self.assertEqual(program.main_info().geometry, geometry)
-                back = program.grab_main()
-                self.assertLess(page.difference(back), 0.01, "the page changed while hidden")
+                self.assertPageBack(page)
                 self.shot(f"back after {name}")
 
         # A double click on the icon of a hidden window shows it once, as a click does.

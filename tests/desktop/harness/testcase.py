@@ -108,10 +108,38 @@ class DesktopTestCase(unittest.TestCase):
 
     # -- assertions a person would make ---------------------------------------------
 
-    def assertPageShown(self, image=None, msg=None):
-        wrong = self.program.page_mismatches(image)
+    def assertPageShown(self, image=None, msg=None, timeout=30.0):
+        """The main window shows the TV page: in image, or on screen within timeout."""
+        if image is not None:
+            wrong = self.program.page_mismatches(image)
+        else:
+            wrong = []
+
+            def shown():
+                wrong[:] = self.program.page_mismatches()
+                return not wrong
+            try:
+                self.desktop.wait(shown, timeout, interval=0.3)
+            except TimeoutError:
+                pass
         if wrong:
             self.fail(msg or "the main window does not show the TV page: " + "; ".join(wrong))
+
+    def assertPageBack(self, before, timeout=30.0):
+        """The window shows again what the image before showed (within 1 % of the pixels).
+
+        A window shown again is painted anew a moment after it is mapped: this waits for it.
+        """
+        last = [1.0]
+
+        def same():
+            last[0] = before.difference(self.program.grab_main())
+            return last[0] < 0.01
+        try:
+            self.desktop.wait(same, timeout, interval=0.3)
+        except TimeoutError:
+            self.fail(f"the window does not show what it showed before: {last[0]:.1%} of the "
+                      "pixels differ")
 
     def assertStartPageRequestedOnce(self):
         seen = self.portal.requests(self.hosts.main, "/tv")

@@ -1,0 +1,64 @@
+#include "SkinSystemMenu.h"
+
+#include "SkinnedWindow.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window)
+    : QMenu(window), owner_(owner)
+{
+    setObjectName(QStringLiteral("SkinSystemMenu"));
+    const Qt::WindowStates state = window->windowState();
+    const bool zoomed = state & (Qt::WindowMaximized | Qt::WindowMinimized);
+    QPointer<SkinnedWindow> target(owner);
+    auto add = [&](const QString& text, bool enabled, void (SkinnedWindow::*command)()) {
+        QAction* action = addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, owner, command);
+        return action;
+    };
+    add(tr("&Restore"), zoomed, &SkinnedWindow::restore);
+    QAction* move = addAction(tr("&Move"));
+    move->setEnabled(!zoomed);
+    connect(move, &QAction::triggered, owner, [target] {
+        if (target)
+            target->startMove();
+    });
+    QAction* size = addAction(tr("&Size"));
+    size->setEnabled(!zoomed && owner->isResizable());
+    connect(size, &QAction::triggered, owner, [target] {
+        if (target)
+            target->startResize(Qt::RightEdge | Qt::BottomEdge);
+    });
+    add(tr("Mi&nimize"), owner->canMinimize() && !(state & Qt::WindowMinimized),
+        &SkinnedWindow::minimize);
+    add(tr("Ma&ximize"), owner->canMaximize() && !(state & Qt::WindowMaximized),
+        &SkinnedWindow::maximize);
+    addSeparator();
+    QAction* close = add(tr("&Close") + QLatin1String("\tAlt+F4"), owner->canClose(),
+                         &SkinnedWindow::close);
+    QFont bold = close->font();
+    bold.setBold(true);
+    close->setFont(bold);
+}
+
+void SkinSystemMenu::setOpenedFromIcon(const QRect& globalIconRect)
+{
+    iconRect_ = globalIconRect;
+    opened_.start();
+}
+
+void SkinSystemMenu::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    if (!rect().contains(event->position().toPoint()) && opened_.isValid() &&
+        iconRect_.contains(global) && opened_.elapsed() < QApplication::doubleClickInterval()) {
+        close();
+        if (owner_)
+            owner_->close();
+        event->accept();
+        return;
+    }
+    QMenu::mousePressEvent(event);
+}

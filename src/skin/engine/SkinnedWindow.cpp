@@ -1,0 +1,433 @@
+#include "SkinnedWindow.h"
+
+#include "SkinCaptionButton.h"
+#include "SkinFramePart.h"
+#include "SkinSystemMenu.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QLayout>
+#include <QShortcut>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto kTitle = static_cast<std::size_t>(SkinFramePart::Role::Title);
+
+// Corners give a resize grip at least this long along each edge, however thin the border.
+constexpr int kMinCornerGrip = 8;
+
+bool isPanel(const QWidget* widget)
+{
+    return widget->property("skinRole").toString() == QLatin1String("panel");
+}
+
+} // namespace
+
+SkinnedWindow::SkinnedWindow(QWidget* window)
+    : QObject(window), window_(window), originalFlags_(window->windowFlags()),
+      originalMargins_(window->contentsMargins())
+{
+    setObjectName(QStringLiteral("SkinnedWindow"));
+}
+
+SkinnedWindow::~SkinnedWindow() = default;
+
+SkinnedWindow* SkinnedWindow::of(const QWidget* window)
+{
+    return window ? window->findChild<SkinnedWindow*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+void SkinnedWindow::applyTheme(const SkinThemePtr& theme)
+{
+    if (!theme)
+        return;
+    const bool first = !theme_;
+    theme_ = theme;
+
+    if (first) {
+        setFrameless(true);
+        window_->installEventFilter(this);
+        for (auto role : {SkinFramePart::Role::Title, SkinFramePart::Role::Left,
+                          SkinFramePart::Role::Right, SkinFramePart::Role::Bottom}) {
+            auto* part = new SkinFramePart(role, this, window_);
+            parts_[static_cast<std::size_t>(role)] = part;
+        }
+        systemMenuKey_ = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window_);
+        systemMenuKey_->setContext(Qt::WindowShortcut);
+        connect(systemMenuKey_, &QShortcut::activated, this, [this] {
+            const QRect icon = iconRect();
+            const QPoint at = icon.isEmpty()
+                                  ? QPoint(theme_->frameMargins().left(), theme_->frameMargins().top())
+                                  : icon.bottomLeft() + QPoint(0, 1);
+            showSystemMenu(window_->mapToGlobal(at));
+        });
+        if (auto* scrollArea = qobject_cast<QAbstractScrollArea*>(window_)) {
+            scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+    }
+
+    setClientMargins(theme_->frameMargins());
+    colourWindow();
+    updateCaptionButtons();
+    layoutFrame();
+    updateMask();
+    for (SkinFramePart* part : parts_) {
+        part->raise();
+        part->update();
+    }
+    // Push buttons draw from the window's skin; a new skin with the same colours would not
+    // repaint them by itself.
+    for (QWidget* child : window_->findChildren<QWidget*>())
+        child->update();
+}
+
+void SkinnedWindow::unskin()
+{
+    if (theme_) {
+        window_->removeEventFilter(this);
+        window_->clearMask();
+        for (SkinFramePart*& part : parts_) {
+            delete part;
+            part = nullptr;
+        }
+        closeButton_ = maximizeButton_ = minimizeButton_ = nullptr;
+        delete systemMenuKey_;
+        systemMenuKey_ = nullptr;
+        restoreColours();
+        setClientMargins(originalMargins_);
+        setFrameless(false);
+        theme_.reset();
+    }
+    setParent(nullptr);
+    deleteLater();
+}
+
+void SkinnedWindow::setFrameless(bool frameless)
+{
+    Qt::WindowFlags flags = originalFlags_;
+    if (frameless)
+        flags = (flags & ~Qt::CustomizeWindowHint) | Qt::FramelessWindowHint;
+    if (window_->windowFlags() == flags)
+        return;
+    if (QWindow* handle = window_->windowHandle()) {
+        // QWidget::setWindowFlags() hides a shown window and makes it anew; the window system
+        // takes new flags in place.
+        window_->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        window_->setWindowFlags(flags);
+    }
+}
+
+void SkinnedWindow::setClientMargins(const QMargins& margins)
+{
+    const QMargins old = window_->contentsMargins();
+    if (old == margins)
+        return;
+    const QSize grow(margins.left() + margins.right() - old.left() - old.right(),
+                     margins.top() + margins.bottom() - old.top() - old.bottom());
+    const bool sized = !(window_->windowState() &
+                         (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    // Constraints a program set by hand are in outer size; a layout works its own out from
+    // the new margins.
+    if (!window_->layout()) {
+        if (window_->minimumSize() != QSize(0, 0))
+            window_->setMinimumSize((window_->minimumSize() + grow).expandedTo(QSize(0, 0)));
+        if (window_->maximumWidth() < QWIDGETSIZE_MAX)
+            window_->setMaximumWidth(std::max(0, window_->maximumWidth() + grow.width()));
+        if (window_->maximumHeight() < QWIDGETSIZE_MAX)
+            window_->setMaximumHeight(std::max(0, window_->maximumHeight() + grow.height()));
+    }
+    window_->setContentsMargins(margins);
+    if (sized) {
+        // the client area keeps its size; the window's top-left corner stays put
+        window_->resize(window_->size() + grow);
+    }
+}
+
+void SkinnedWindow::colourWindow()
+{
+    if (!originalPalette_ && window_->testAttribute(Qt::WA_SetPalette))
+        originalPalette_ = window_->palette();
+    QPalette palette = window_->palette();
+    palette.setColor(QPalette::Window, theme_->windowColor());
+    palette.setColor(QPalette::WindowText, theme_->windowTextColor());
+    window_->setPalette(palette);
+
+    const SkinTheme::Panel& look = theme_->panel();
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+        if (!isPanel(widget))
+            continue;
+        auto known = std::find_if(panels_.begin(), panels_.end(),
+                                  [widget](const Panel& p) { return p.widget == widget; });
+        if (known == panels_.end()) {
+            Panel saved;
+            saved.widget = widget;
+            if (widget->testAttribute(Qt::WA_SetPalette))
+                saved.palette = widget->palette();
+            saved.autoFill = widget->autoFillBackground();
+            panels_.push_back(saved);
+        }
+        QPalette panel = widget->palette();
+        panel.setColor(QPalette::Window, look.color);
+        panel.setColor(QPalette::Light, look.light);
+        panel.setColor(QPalette::Midlight, look.light);
+        panel.setColor(QPalette::Dark, look.shadow);
+        panel.setColor(QPalette::Mid, look.shadow);
+        widget->setPalette(panel);
+        widget->setAutoFillBackground(true);
+    }
+}
+
+void SkinnedWindow::restoreColours()
+{
+    window_->setPalette(originalPalette_ ? *originalPalette_ : QPalette());
+    for (const Panel& panel : panels_) {
+        if (!panel.widget)
+            continue;
+        panel.widget->setPalette(panel.palette ? *panel.palette : QPalette());
+        panel.widget->setAutoFillBackground(panel.autoFill);
+    }
+    panels_.clear();
+    originalPalette_.reset();
+}
+
+void SkinnedWindow::updateCaptionButtons()
+{
+    using Kind = SkinTheme::CaptionButtonKind;
+    QWidget* title = parts_[kTitle];
+    auto place = [&](SkinCaptionButton*& button, Kind kind, const SkinTheme::CaptionButton* look,
+                     bool wanted, void (SkinnedWindow::*command)()) {
+        if (!look || !wanted) {
+            delete button;
+            button = nullptr;
+            return;
+        }
+        if (!button) {
+            button = new SkinCaptionButton(kind, title);
+            connect(button, &QAbstractButton::clicked, this, command);
+            button->show();
+        }
+        button->setLook(kind, *look);
+    };
+    const bool maximized = window_->isMaximized();
+    place(closeButton_, Kind::Close, theme_->captionButton(Kind::Close), canClose(),
+          &SkinnedWindow::close);
+    place(maximizeButton_, maximized ? Kind::Restore : Kind::Maximize,
+          theme_->captionButton(maximized ? Kind::Restore : Kind::Maximize), canMaximize(),
+          &SkinnedWindow::toggleMaximized);
+    place(minimizeButton_, Kind::Minimize, theme_->captionButton(Kind::Minimize), canMinimize(),
+          &SkinnedWindow::minimize);
+}
+
+void SkinnedWindow::layoutFrame()
+{
+    const QMargins m = theme_->frameMargins();
+    const int w = window_->width();
+    const int h = window_->height();
+    const int middle = std::max(0, h - m.top() - m.bottom());
+    const QRect rects[] = {
+        QRect(0, 0, w, m.top()),
+        QRect(0, m.top(), m.left(), middle),
+        QRect(w - m.right(), m.top(), m.right(), middle),
+        QRect(0, h - m.bottom(), w, m.bottom()),
+    };
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        parts_[i]->setGeometry(rects[i]);
+        parts_[i]->setVisible(!rects[i].isEmpty());
+    }
+    using Kind = SkinTheme::CaptionButtonKind;
+    const bool maximized = window_->isMaximized();
+    const std::pair<SkinCaptionButton*, Kind> buttons[] = {
+        {closeButton_, Kind::Close},
+        {maximizeButton_, maximized ? Kind::Restore : Kind::Maximize},
+        {minimizeButton_, Kind::Minimize},
+    };
+    for (const auto& [button, kind] : buttons) {
+        if (!button)
+            continue;
+        const SkinTheme::CaptionButton* look = theme_->captionButton(kind);
+        button->move(w - look->right - look->size().width(), look->top);
+    }
+}
+
+void SkinnedWindow::updateMask()
+{
+    const QRegion mask = theme_->frameMask(window_->size());
+    if (mask.isEmpty())
+        window_->clearMask();
+    else
+        window_->setMask(mask);
+}
+
+bool SkinnedWindow::isActive() const
+{
+    return window_->isActiveWindow();
+}
+
+bool SkinnedWindow::canMinimize() const
+{
+    return originalFlags_.testFlag(Qt::WindowMinimizeButtonHint);
+}
+
+bool SkinnedWindow::canMaximize() const
+{
+    return originalFlags_.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+bool SkinnedWindow::canClose() const
+{
+    return originalFlags_.testFlag(Qt::WindowCloseButtonHint) &&
+           originalFlags_.testFlag(Qt::WindowSystemMenuHint);
+}
+
+bool SkinnedWindow::isResizable() const
+{
+    return window_->minimumSize() != window_->maximumSize() &&
+           !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+QRect SkinnedWindow::iconRect() const
+{
+    if (!theme_)
+        return QRect();
+    const SkinTheme::Title& t = theme_->title();
+    if (t.iconSize <= 0)
+        return QRect();
+    const int top = t.iconTop ? *t.iconTop : (theme_->frameMargins().top() - t.iconSize) / 2;
+    return QRect(t.iconLeft, top, t.iconSize, t.iconSize);
+}
+
+Qt::Edges SkinnedWindow::edgesAt(const QPoint& p) const
+{
+    Qt::Edges edges;
+    if (!theme_ || !isResizable())
+        return edges;
+    const QMargins m = theme_->frameMargins();
+    const int w = window_->width();
+    const int h = window_->height();
+    // The title bar's top rows are the top border, as thick as the other borders.
+    const int grip = std::max({m.left(), m.right(), m.bottom()});
+    const int corner = std::max(2 * grip, kMinCornerGrip);
+    if (p.x() < m.left())
+        edges |= Qt::LeftEdge;
+    if (p.x() >= w - m.right())
+        edges |= Qt::RightEdge;
+    if (p.y() < std::min(grip, m.top()))
+        edges |= Qt::TopEdge;
+    if (p.y() >= h - m.bottom())
+        edges |= Qt::BottomEdge;
+    if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
+        if (p.x() < corner)
+            edges |= Qt::LeftEdge;
+        else if (p.x() >= w - corner)
+            edges |= Qt::RightEdge;
+    }
+    if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
+        if (p.y() < corner)
+            edges |= Qt::TopEdge;
+        else if (p.y() >= h - corner)
+            edges |= Qt::BottomEdge;
+    }
+    return edges;
+}
+
+void SkinnedWindow::minimize()
+{
+    if (canMinimize())
+        window_->showMinimized();
+}
+
+void SkinnedWindow::toggleMaximized()
+{
+    if (window_->isMaximized())
+        restore();
+    else
+        maximize();
+}
+
+void SkinnedWindow::restore()
+{
+    window_->showNormal();
+}
+
+void SkinnedWindow::maximize()
+{
+    if (canMaximize())
+        window_->showMaximized();
+}
+
+void SkinnedWindow::close()
+{
+    // the window's own close path: a main window that hides to the tray does so here
+    if (canClose())
+        window_->close();
+}
+
+bool SkinnedWindow::startMove()
+{
+    QWindow* handle = window_->windowHandle();
+    return handle && handle->startSystemMove();
+}
+
+bool SkinnedWindow::startResize(Qt::Edges edges)
+{
+    QWindow* handle = window_->windowHandle();
+    return handle && handle->startSystemResize(edges);
+}
+
+void SkinnedWindow::showSystemMenu(const QPoint& globalPos)
+{
+    auto* menu = new SkinSystemMenu(this, window_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != window_ || !theme_)
+        return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        layoutFrame();
+        updateMask();
+        break;
+    case QEvent::WindowStateChange:
+        updateCaptionButtons();
+        layoutFrame();
+        updateMask();
+        break;
+    case QEvent::ActivationChange:
+        for (SkinFramePart* part : parts_)
+            part->update();
+        break;
+    case QEvent::WindowTitleChange:
+    case QEvent::WindowIconChange:
+        parts_[kTitle]->update();
+        break;
+    case QEvent::ChildAdded:
+        // keep the frame above anything added later
+        if (!raisePending_) {
+            raisePending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    raisePending_ = false;
+                    if (theme_)
+                        for (SkinFramePart* part : parts_)
+                            part->raise();
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "SkinTheme.h"
+
+#include <QMargins>
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class QShortcut;
+class SkinCaptionButton;
+class SkinFramePart;
+
+// What makes a top-level window skinned: its frame strips, caption buttons and system menu,
+// its outline, colours and contents margins. Lives as a child of the window; unskin() gives
+// the window back its own frame and deletes this.
+class SkinnedWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit SkinnedWindow(QWidget* window);
+    ~SkinnedWindow() override;
+
+    // the controller of a skinned window, nullptr when it is not skinned
+    static SkinnedWindow* of(const QWidget* window);
+
+    // Skins the window, or re-skins it with another skin. Its client area keeps its size and
+    // the window's top-left corner stays where it is.
+    void applyTheme(const SkinThemePtr& theme);
+    void unskin();
+
+    QWidget* window() const { return window_; }
+    const SkinThemePtr& theme() const { return theme_; }
+
+    bool isActive() const;
+    bool canMinimize() const;
+    bool canMaximize() const;
+    bool canClose() const;
+    bool isResizable() const;
+    // where the window's icon is drawn, in window coordinates; empty when it has none
+    QRect iconRect() const;
+    // the borders under a point of the window, for resizing; none on the caption
+    Qt::Edges edgesAt(const QPoint& windowPos) const;
+
+    // The window's ordinary commands.
+    void minimize();
+    void toggleMaximized();
+    void restore();
+    void maximize();
+    void close();
+    // false where the window system cannot move or resize the window itself
+    bool startMove();
+    bool startResize(Qt::Edges edges);
+    void showSystemMenu(const QPoint& globalPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutFrame();
+    void updateMask();
+    void updateCaptionButtons();
+    void colourWindow();
+    void restoreColours();
+    void setFrameless(bool frameless);
+    void setClientMargins(const QMargins& margins);
+
+    QWidget* window_;
+    SkinThemePtr theme_;
+    Qt::WindowFlags originalFlags_;
+    QMargins originalMargins_;
+    std::optional<QPalette> originalPalette_; // empty: the window had none of its own
+    struct Panel {
+        QPointer<QWidget> widget;
+        std::optional<QPalette> palette;
+        bool autoFill = false;
+    };
+    std::vector<Panel> panels_;
+    std::array<SkinFramePart*, 4> parts_{};
+    SkinCaptionButton* closeButton_ = nullptr;
+    SkinCaptionButton* maximizeButton_ = nullptr; // shows the restore picture when maximised
+    SkinCaptionButton* minimizeButton_ = nullptr;
+    QShortcut* systemMenuKey_ = nullptr;
+    bool raisePending_ = false;
+};

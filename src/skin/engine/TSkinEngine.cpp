@@ -1,0 +1,214 @@
+#include "TSkinEngine.h"
+
+#include "SkinFileError.h"
+#include "SkinStyle.h"
+#include "SkinnedWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+TSkinEngine::TSkinEngine(QObject* parent) : QObject(parent)
+{
+    applyTimer_.setSingleShot(true);
+    applyTimer_.setInterval(kApplyDelayMs);
+    connect(&applyTimer_, &QTimer::timeout, this, &TSkinEngine::applyLoaded);
+}
+
+TSkinEngine::~TSkinEngine() = default;
+
+void TSkinEngine::setSkinStream(const QByteArray& skinFile)
+{
+    if (skinFile.isEmpty()) {
+        broken_ = true;
+        return;
+    }
+    const skin::SkinLoadResult result = skin::loadSkinData(
+        reinterpret_cast<const std::uint8_t*>(skinFile.constData()),
+        static_cast<std::size_t>(skinFile.size()));
+    SkinThemePtr theme;
+    if (result.status == skin::SkinLoadResult::Status::Loaded)
+        theme = themeOf(result);
+    else if (result.status == skin::SkinLoadResult::Status::Damaged)
+        showVersionMessage();
+    if (!theme) {
+        broken_ = true;
+        return;
+    }
+    theme_ = theme;
+    if (active_) {
+        installStyle();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && wantsSkin(window))
+                skinWindow(window);
+    }
+}
+
+void TSkinEngine::setActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    if (active_) {
+        qApp->installEventFilter(this);
+        if (!skinning())
+            return;
+        installStyle();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && wantsSkin(window))
+                skinWindow(window);
+        refreshMenus();
+    } else {
+        qApp->removeEventFilter(this);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (SkinnedWindow* skinned = SkinnedWindow::of(window))
+                skinned->unskin();
+        refreshMenus();
+    }
+}
+
+void TSkinEngine::setSkinFile(const QString& path)
+{
+    using Status = skin::SkinLoadResult::Status;
+    skinFile_ = path;
+    const std::string file = path.toStdString();
+    const skin::SkinLoadResult result = fileReader_ ? fileReader_(file) : skin::loadSkinFile(file);
+    switch (result.status) {
+    case Status::Missing:
+        return;
+    case Status::CannotOpen:
+        throw SkinFileError(result.message);
+    case Status::Damaged:
+        showVersionMessage();
+        return;
+    case Status::Loaded:
+        if (SkinThemePtr theme = themeOf(result)) {
+            loaded_ = theme;
+            applyTimer_.start();
+        }
+        return;
+    }
+}
+
+SkinThemePtr TSkinEngine::themeOf(const skin::SkinLoadResult& result)
+{
+    SkinThemePtr theme = SkinTheme::fromSkin(result.skin);
+    if (!theme)
+        showVersionMessage(); // bitmaps that do not fit the description: a damaged file
+    return theme;
+}
+
+void TSkinEngine::applyLoaded()
+{
+    if (!loaded_ || broken_) {
+        loaded_.reset();
+        return;
+    }
+    theme_ = std::move(loaded_);
+    loaded_.reset();
+    if (!active_)
+        return;
+    installStyle();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (SkinnedWindow* skinned = SkinnedWindow::of(window))
+            skinned->applyTheme(theme_);
+    refreshMenus();
+    emit skinApplied();
+}
+
+void TSkinEngine::skinWindow(QWidget* window)
+{
+    if (!skinning() || !window)
+        return;
+    SkinnedWindow* skinned = SkinnedWindow::of(window);
+    if (!skinned)
+        skinned = new SkinnedWindow(window);
+    skinned->applyTheme(theme_);
+}
+
+bool TSkinEngine::wantsSkin(const QWidget* window) const
+{
+    if (window->property("skinDisabled").toBool() || qobject_cast<const QMenu*>(window))
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return false;
+    // a window that chose to have no frame, or one the window manager never sees, keeps its look
+    return !(window->windowFlags() &
+             (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)) ||
+           SkinnedWindow::of(window);
+}
+
+bool TSkinEngine::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        // Sent before the window maps, so it appears skinned without a flicker.
+        if (watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && skinning() && !SkinnedWindow::of(widget) && wantsSkin(widget))
+                skinWindow(widget);
+        }
+        break;
+    case QEvent::Polish:
+        if (auto* menu = qobject_cast<QMenu*>(watched))
+            prepareMenu(menu);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TSkinEngine::prepareMenu(QMenu* menu) const
+{
+    if (menu->property("skinDisabled").toBool())
+        return;
+    menu->setFont(skinning() ? theme_->menu().font : QFont());
+}
+
+void TSkinEngine::refreshMenus() const
+{
+    // A menu works out its item sizes once; the next time it opens it must do so anew.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget)) {
+            prepareMenu(menu);
+            QEvent styleChange(QEvent::StyleChange);
+            QCoreApplication::sendEvent(menu, &styleChange);
+        }
+    }
+}
+
+void TSkinEngine::installStyle()
+{
+    if (style_ || !skinning())
+        return;
+    style_ = new SkinStyle(this, QApplication::style()->name());
+    QApplication::setStyle(style_);
+}
+
+void TSkinEngine::showVersionMessage()
+{
+    // The application's standard message box, never skinned.
+    QMessageBox box;
+    box.setProperty("skinDisabled", true);
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    // The message's two lines are joined by a carriage return, which Qt's text drawing would
+    // show as a space.
+    box.setText(QString::fromUtf8(skin::kOlderSkinFileMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(true);
+    if (messageHook_) {
+        messageHook_(box);
+        return;
+    }
+    box.exec();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "SkinLoader.h"
+#include "SkinTheme.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QMenu;
+class QMessageBox;
+class QWidget;
+class SkinStyle;
+
+// The skin engine component. Once active it skins every top-level window of the program when
+// the window is first shown (the main window, about windows, message boxes and other
+// dialogs) and draws every popup menu, all from the skin in force. A window or menu whose
+// dynamic property "skinDisabled" is true stays as it is. Widgets whose dynamic property
+// "skinRole" is "panel" take the skin's panel colours and bevel.
+//
+// The skin in force is the built-in one read from setSkinStream() until a skin file assigned
+// with setSkinFile() loads; on every failure the skin in force stays.
+class TSkinEngine : public QObject {
+    Q_OBJECT
+public:
+    // How long after a skin file has loaded the windows take it.
+    static constexpr int kApplyDelayMs = 250;
+
+    explicit TSkinEngine(QObject* parent = nullptr);
+    ~TSkinEngine() override;
+
+    // The built-in skin: a whole skin file. Empty: nothing is ever skinned, and nothing is
+    // said. Damaged or of another version: the version message, and nothing is ever skinned.
+    void setSkinStream(const QByteArray& skinFile);
+
+    bool active() const { return active_; }
+    // On: skin every window from now on and draw the menus. Off: give every window its own
+    // frame back.
+    void setActive(bool active);
+
+    // Loads a skin file, the path resolved against the current directory. A missing file (or
+    // a folder) does nothing; one that cannot be opened throws SkinFileError with the
+    // message "Cannot open file "<full path>". <reason>"; a damaged file or one of another
+    // version shows the version message. A file that loads is taken by every skinned window,
+    // shown or hidden, kApplyDelayMs later. Assigning the same file again loads it again.
+    void setSkinFile(const QString& path);
+    QString skinFile() const { return skinFile_; }
+
+    // The skin in force; nullptr while nothing is skinned.
+    SkinThemePtr theme() const { return theme_; }
+    // The skinned window's controller checks; true once the engine skins windows and menus.
+    bool skinning() const { return active_ && theme_ && !broken_; }
+
+    // Tests: called with the version message box, fully set up, in place of showing it.
+    using MessageHook = std::function<void(QMessageBox&)>;
+    void setVersionMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
+    // Tests: reads skin files in place of the file system.
+    using FileReader = std::function<skin::SkinLoadResult(const std::string& path)>;
+    void setFileReader(FileReader reader) { fileReader_ = std::move(reader); }
+    // Tests: whether a new skin is waiting for its delay to pass.
+    bool applyPending() const { return applyTimer_.isActive(); }
+
+    // Skins one top-level window now, as the first show does.
+    void skinWindow(QWidget* window);
+
+signals:
+    // every skinned window has taken a newly loaded skin
+    void skinApplied();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool wantsSkin(const QWidget* window) const;
+    void applyLoaded();
+    void prepareMenu(QMenu* menu) const;
+    void refreshMenus() const;
+    void showVersionMessage();
+    void installStyle();
+    // the theme of a loaded skin; nullptr (after the version message) when it cannot be drawn
+    SkinThemePtr themeOf(const skin::SkinLoadResult& result);
+
+    bool active_ = false;
+    bool broken_ = false; // the built-in skin did not read: nothing is ever skinned
+    bool streamRead_ = false;
+    SkinThemePtr theme_;
+    SkinThemePtr loaded_; // waiting for the apply delay
+    QString skinFile_;
+    QTimer applyTimer_;
+    QPointer<SkinStyle> style_;
+    MessageHook messageHook_;
+    FileReader fileReader_;
+};

@@ -255,12 +255,15 @@ void SkinStyle::drawPushButton(const SkinTheme& theme, const QStyleOptionButton&
     painter->drawText(content, flags, option.text);
 
     if (option.state & State_HasFocus) {
+        // inside the rounded ends, and between the text and the top and bottom edges
         QPen pen(look.focus);
         pen.setStyle(Qt::DotLine);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        const int inset = std::max(1, look.margin - 1);
-        painter->drawRect(option.rect.adjusted(inset, inset, -inset - 1, -inset - 1));
+        const int across = std::max(1, look.margin - 1);
+        const int down = std::clamp((option.rect.height() - option.fontMetrics.height()) / 2 - 1, 1,
+                                    across);
+        painter->drawRect(option.rect.adjusted(across, down, -across - 1, -down - 1));
     }
     painter->restore();
 }

@@ -15,6 +15,7 @@ TSkinEngine::TSkinEngine(QObject* parent) : QObject(parent)
 {
     applyTimer_.setSingleShot(true);
     applyTimer_.setInterval(kApplyDelayMs);
+    applyTimer_.setTimerType(Qt::PreciseTimer);
     connect(&applyTimer_, &QTimer::timeout, this, &TSkinEngine::applyLoaded);
 }
 

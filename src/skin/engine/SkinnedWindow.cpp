@@ -176,6 +176,7 @@ void SkinnedWindow::colourWindow()
         }
         QPalette panel = widget->palette();
         panel.setColor(QPalette::Window, look.color);
+        panel.setColor(QPalette::Button, look.color);
         panel.setColor(QPalette::Light, look.light);
         panel.setColor(QPalette::Midlight, look.light);
         panel.setColor(QPalette::Dark, look.shadow);

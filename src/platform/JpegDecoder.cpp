@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio> // jpeglib.h uses FILE without including it
 
 #include <jpeglib.h>
 

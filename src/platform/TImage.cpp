@@ -8,7 +8,8 @@ namespace platform {
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
-    parent->installEventFilter(this);
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 void TImage::setPicture(const QImage& picture)
@@ -53,7 +54,7 @@ bool TImage::eventFilter(QObject* watched, QEvent* event)
 
 void TImage::followParent()
 {
-    if (m_align != Align::Left)
+    if (m_align != Align::Left || !parentWidget())
         return;
     const QRect client = parentWidget()->contentsRect();
     setGeometry(client.left(), client.top(), width(), client.height());

@@ -2,14 +2,12 @@
 without showing the window again and without a crash of the browser engine; also while an
 error box of the program is open."""
 
-import os
 import re
-import socket
 import time
 import unittest
 
 from harness.program import TITLE
-from harness.testcase import DesktopTestCase, program_dir
+from harness.testcase import DesktopTestCase
 
 CRASH_SIGNS = re.compile(r"Received signal|Segmentation fault|core dumped|Aborted|"
                          r"terminate called|Fatal error|QWebEngine.*crash", re.IGNORECASE)
@@ -47,35 +45,14 @@ class ExitTest(DesktopTestCase):
         self.exit_and_check("mouse", window_shown=False)
 
     def test_exit_while_an_error_box_is_open(self):
-        # A skin file that exists but cannot be opened gets the program's error box. A
-        # socket is such a file even for root: open() on it fails with ENXIO.
-        folder = self.program_copy_with_unopenable_skin("水晶眩蓝")
-        self.program = self.start_program_run(program_dir=folder)
-        self.program.choose("更换皮肤", "水晶眩蓝")
-        try:
-            box = self.desktop.wait(lambda: self.program.dialogs(TITLE), timeout=20)[0]
-        except TimeoutError:
-            self.skipTest("the program showed no error box for a skin file it cannot open")
+        # With no browser on the desktop, a page command fails and the error box comes up.
+        self.program = self.start_program_run(browser=False)
+        self.program.choose("官方主页")
+        box = self.desktop.wait(lambda: self.program.dialogs(TITLE), timeout=30,
+                                message="no error box")[0]
+        self.program.wait_painted(self.session.x.info(box))
         self.shot("error box open")
-        self.assertTrue(self.session.x.info(box).viewable)
         self.exit_and_check("keys", window_shown=True)
-
-    def program_copy_with_unopenable_skin(self, skin):
-        folder = os.path.join(self.session.dir, "program-copy")
-        skins = os.path.join(folder, "skins")
-        os.makedirs(skins)
-        source = program_dir()
-        os.symlink(os.path.join(source, "maiduo-tv"), os.path.join(folder, "maiduo-tv"))
-        source_skins = os.path.join(source, "skins")
-        if os.path.isdir(source_skins):
-            for name in os.listdir(source_skins):
-                os.symlink(os.path.join(source_skins, name), os.path.join(skins, name))
-        path = os.path.join(skins, f"{skin}.skn")
-        if os.path.lexists(path):
-            os.unlink(path)
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            s.bind(path)
-        return folder
 
 
 if __name__ == "__main__":

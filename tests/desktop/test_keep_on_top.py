@@ -3,6 +3,7 @@ above layer in place, also when the command is given while the window is hidden.
 
 import unittest
 
+from harness.program import TITLE
 from harness.testcase import DesktopTestCase
 
 ABOVE = "_NET_WM_STATE_ABOVE"
@@ -88,6 +89,28 @@ class KeepOnTopTest(DesktopTestCase):
                 self.raise_other()
                 self.assertCoveredByOther(not above)
                 self.shot(f"shown again, on top {above}")
+
+    def test_an_error_box_is_never_covered_by_the_window_on_top(self):
+        # With no browser on the desktop, a page command brings up the error box.
+        self.program.stop()
+        program = self.program = self.start_program_run(browser=False)
+        program.choose(ITEM)
+        self.wait_above(True)
+        program.choose("官方主页")
+        box = self.desktop.wait(lambda: program.dialogs(TITLE), timeout=30,
+                                message="no error box")[0]
+        program.wait_painted(self.session.x.info(box))
+        order = self.desktop.stacking()
+        self.assertGreater(order.index(box), order.index(program.main_window()),
+                           "the error box is under the main window")
+        self.shot("error box over the window on top")
+
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        self.desktop.wait(lambda: not program.dialogs(TITLE), message="the error box stayed")
+        self.wait_above(True)
+        self.raise_other()
+        self.assertCoveredByOther(False)
 
 
 if __name__ == "__main__":

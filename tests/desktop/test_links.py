@@ -6,6 +6,7 @@ import unittest
 import urllib.parse
 
 from harness.portal import TV_LAYOUT
+from harness.program import TITLE
 from harness.testcase import DesktopTestCase
 
 
@@ -76,6 +77,27 @@ class LinksTest(DesktopTestCase):
                 self.desktop.move(origin[0] + 5, origin[1] + 300)
                 self.assertPageShown()
                 self.shot(f"after {element}")
+
+    def test_without_a_desktop_browser_an_error_box_comes_and_the_program_goes_on(self):
+        self.program.stop()
+        self.portal.reset()
+        program = self.program = self.start_program_run(browser=False)
+        before = program.grab_main()
+        program.choose("官方主页")
+        box = self.desktop.wait(lambda: program.dialogs(TITLE), timeout=30,
+                                message="no error box")[0]
+        program.wait_painted(self.session.x.info(box))
+        self.shot("error box")
+        # OK, as a person presses it: the box closes and nothing else changed.
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        self.desktop.wait(lambda: not program.dialogs(TITLE), message="the error box stayed")
+        self.assertTrue(program.alive())
+        self.assertShown()
+        self.assertPageBack(before)
+        self.assertStartPageRequestedOnce()
+        program.choose("最小化")
+        program.wait_main_window(shown=False)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 """
 
 import os
+import socket
 
 from . import procs
 from .image import close
@@ -233,7 +234,23 @@ class Program:
     def open_menu(self, at=None, timeout=30.0):
         """Right click on the docked icon; waits until the menu is shown and returns it."""
         self.click_icon(button=3, at=at)
-        return self.wait_until_menu(timeout)
+        menu = self.wait_until_menu(timeout)
+        self.wait_painted(menu, timeout)
+        return menu
+
+    def wait_painted(self, window_info, timeout=30.0):
+        """Waits until a window shows a steady picture with something drawn in it.
+
+        A menu takes the keyboard when it is shown; once it is painted, keys reach it.
+        """
+        def painted():
+            picture = self._steady(window_info)
+            if picture is None:
+                return None
+            first = picture.pixel(picture.width // 2, picture.height // 2)
+            return picture if picture.fraction(first, 0) < 0.97 else None
+        return procs.wait_until(painted, timeout, interval=0.05,
+                                message="the window was never painted")
 
     def wait_menu_closed(self, timeout=30.0):
         procs.wait_until(lambda: not self.menus(), timeout,
@@ -265,8 +282,9 @@ class Program:
                 self.desktop.click(x, y)
             if not last:
                 items = SUBMENUS[caption]
-                procs.wait_until(lambda: self._menu_at_depth(depth + 1), 30.0,
-                                 message=f"the submenu of {caption} did not open")
+                submenu = procs.wait_until(lambda: self._menu_at_depth(depth + 1), 30.0,
+                                           message=f"the submenu of {caption} did not open")
+                self.wait_painted(submenu)
 
     def _menu_at_depth(self, depth):
         menus = self.menus()
@@ -324,3 +342,25 @@ class Program:
             return procs.wait_until(lit, timeout, interval=0.15)
         except TimeoutError:
             return None
+
+
+def program_copy(folder, source, unopenable_skins=()):
+    """A program folder at folder that runs the program of source (links to it).
+
+    Each name in unopenable_skins (e.g. "水晶眩蓝") becomes a skin file that exists but cannot
+    be opened, even by root: a socket file, on which open() fails with ENXIO.
+    """
+    skins = os.path.join(folder, "skins")
+    os.makedirs(skins)
+    os.symlink(os.path.join(source, EXECUTABLE), os.path.join(folder, EXECUTABLE))
+    source_skins = os.path.join(source, "skins")
+    if os.path.isdir(source_skins):
+        for name in os.listdir(source_skins):
+            os.symlink(os.path.join(source_skins, name), os.path.join(skins, name))
+    for skin in unopenable_skins:
+        path = os.path.join(skins, f"{skin}.skn")
+        if os.path.lexists(path):
+            os.unlink(path)
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.bind(path)
+    return folder

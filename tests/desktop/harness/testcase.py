@@ -88,11 +88,19 @@ class DesktopTestCase(unittest.TestCase):
         if self.program is not None:
             self.program.stop()
 
-    def start_program_run(self, wait=True, **kwargs):
-        """Starts the program; with wait, until the TV page shows and the icon is docked."""
+    def start_program_run(self, wait=True, browser=True, **kwargs):
+        """Starts the program; with wait, until the TV page shows and the icon is docked.
+
+        browser=False: the desktop has no browser at all (nothing on PATH opens an address).
+        Other keyword arguments go to Program (program_dir, cwd, env, name).
+        """
         kwargs.setdefault("name", self._testMethodName)
+        if not browser:
+            empty = os.path.join(self.session.dir, "empty-path")
+            os.makedirs(empty, exist_ok=True)
+            kwargs["env"] = dict(kwargs.get("env") or {}, PATH=empty)
         program = Program(self.session, kwargs.pop("program_dir", program_dir()), self.portal,
-                          self.browser, **kwargs).start()
+                          self.browser if browser else None, **kwargs).start()
         self.addCleanup(program.stop)
         if wait:
             program.wait_page()

@@ -1,0 +1,233 @@
+#include "BadSkinCorpus.h"
+
+#include "LzhufCodec.h"
+#include "Package.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace badskins {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Members = std::vector<std::pair<std::string, Bytes>>;
+
+void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t le32(const Bytes& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes.at(at + i)) << (8 * i);
+    return v;
+}
+
+Bytes packFile(const Bytes& package) { return skin::LzhufCodec::encode(package.data(), package.size()); }
+
+Bytes packMembers(const Members& members) { return packFile(skin::Package::build(members)); }
+
+// Where the sizes table of a package starts.
+std::size_t sizesAt(const Bytes& package) { return 16 + le32(package, 4); }
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The first .bmp member whose name the description mentions (so removing it matters).
+std::size_t namedBitmap(const Members& members)
+{
+    std::string description;
+    for (const auto& [name, bytes] : members)
+        if (lower(name).find(".ini") != std::string::npos) {
+            description = lower(std::string(bytes.begin(), bytes.end()));
+            break;
+        }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::string name = lower(members[i].first);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0
+            && description.find(name) != std::string::npos)
+            return i;
+    }
+    throw std::runtime_error("the good skin names no bitmap in its description");
+}
+
+std::size_t descriptionIndex(const Members& members)
+{
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (lower(members[i].first).find(".ini") != std::string::npos) return i;
+    throw std::runtime_error("the good skin has no description");
+}
+
+// Cut points through the length field, the first bytes of the stream, evenly over the file
+// and the last bytes before its end.
+std::set<std::size_t> cutPoints(std::size_t size)
+{
+    std::set<std::size_t> points;
+    for (std::size_t n = 1; n <= 40 && n < size; ++n) points.insert(n);
+    for (std::size_t n = 1; n < 32; ++n) points.insert(size * n / 32);
+    for (std::size_t n = 1; n <= 16 && n < size; ++n) points.insert(size - n);
+    points.erase(0);
+    points.erase(size);
+    return points;
+}
+
+} // namespace
+
+const char* statusName(Status status)
+{
+    switch (status) {
+    case Status::Loaded: return "Loaded";
+    case Status::Missing: return "Missing";
+    case Status::CannotOpen: return "CannotOpen";
+    case Status::Damaged: return "Damaged";
+    }
+    return "?";
+}
+
+std::vector<BadSkin> makeCorpus(const Bytes& good)
+{
+    Bytes package;
+    if (skin::LzhufCodec::decode(good.data(), good.size(), package, skin::kMaxUnpackedSize) != skin::LzhufCodec::Status::Ok)
+        throw std::runtime_error("the good skin does not unpack");
+    std::string why;
+    const auto parsed = skin::Package::parse(package, &why);
+    if (!parsed) throw std::runtime_error("the good skin's package is damaged: " + why);
+    Members members;
+    for (const auto& m : parsed->members()) {
+        const auto view = parsed->bytes(m);
+        members.emplace_back(m.name, Bytes(view.begin(), view.end()));
+    }
+    const std::size_t ini = descriptionIndex(members);
+    const std::size_t bmp = namedBitmap(members);
+
+    std::vector<BadSkin> corpus;
+    auto add = [&corpus](std::string name, Bytes bytes, Status expected) {
+        corpus.push_back({std::move(name), std::move(bytes), expected});
+    };
+    auto edited = [&members](auto change) {
+        Members copy = members;
+        change(copy);
+        return packMembers(copy);
+    };
+    auto editedPackage = [&package](auto change) {
+        Bytes copy = package;
+        change(copy);
+        return packFile(copy);
+    };
+
+    // Positive controls: the good file, rebuilt and as it came; and the member bound itself.
+    add("good-as-shipped", good, Status::Loaded);
+    add("good-rebuilt", packMembers(members), Status::Loaded);
+    add("members-1001", edited([](Members& m) {
+            while (m.size() < skin::Package::kMaxMembers) m.emplace_back("pad" + std::to_string(m.size()) + ".txt", Bytes{});
+        }), Status::Loaded);
+
+    add("empty", {}, Status::Damaged);
+    for (std::size_t n : cutPoints(good.size()))
+        add("truncated-" + std::to_string(n), Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), Status::Damaged);
+
+    // The length field.
+    auto announced = [&good](std::uint32_t value) {
+        Bytes copy = good;
+        putLe32(copy, 0, value);
+        return copy;
+    };
+    const std::uint32_t real = le32(good, 0);
+    add("announced-huge", announced(0x7FFFFFFFu), Status::Damaged);
+    add("announced-over-limit", announced(skin::kMaxUnpackedSize + 1), Status::Damaged);
+    add("announced-negative", announced(0x80000000u), Status::Damaged);
+    add("announced-minus-one", announced(0xFFFFFFFFu), Status::Damaged);
+    add("announced-zero", announced(0), Status::Damaged);
+    add("announced-more-than-stream", announced(real + 4096), Status::Damaged);
+    add("announced-one-short", announced(real - 1), Status::Damaged);
+
+    // The package header.
+    for (std::uint32_t tag : {0u, 19999u, 20001u, 0xFFFFFFFFu})
+        add("version-" + std::to_string(tag), editedPackage([tag](Bytes& p) { putLe32(p, 0, tag); }), Status::Damaged);
+    add("name-list-overruns", editedPackage([](Bytes& p) { putLe32(p, 4, 0x7FFFFFFFu); }), Status::Damaged);
+    add("name-list-one-over", editedPackage([](Bytes& p) { putLe32(p, 4, static_cast<std::uint32_t>(p.size() - 15)); }),
+        Status::Damaged);
+
+    // Member counts and sizes.
+    add("members-1002", edited([](Members& m) {
+            while (m.size() < skin::Package::kMaxMembers + 1) m.emplace_back("pad" + std::to_string(m.size()) + ".txt", Bytes{});
+        }), Status::Damaged);
+    add("members-100000", editedPackage([](Bytes& p) {
+            // A name list of 100000 one-letter names whose sizes are not there.
+            std::string names;
+            for (int i = 0; i < 100000; ++i) names += "a\n";
+            Bytes q(16, 0);
+            putLe32(q, 0, skin::Package::kVersion);
+            putLe32(q, 4, static_cast<std::uint32_t>(names.size()));
+            q.insert(q.end(), names.begin(), names.end());
+            p = std::move(q);
+        }), Status::Damaged);
+    const std::size_t count = members.size();
+    add("size-last-overruns", editedPackage([count](Bytes& p) {
+            const std::size_t at = sizesAt(p) + 4 * (count - 1);
+            putLe32(p, at, le32(p, at) + 1);
+        }), Status::Damaged);
+    add("size-first-huge", editedPackage([](Bytes& p) { putLe32(p, sizesAt(p), 0xFFFFFFFFu); }), Status::Damaged);
+    add("sizes-sum-wraps", editedPackage([](Bytes& p) {
+            // Two sizes whose 32-bit sum wraps around to the real total.
+            putLe32(p, sizesAt(p), le32(p, sizesAt(p)) + 0x80000000u);
+            putLe32(p, sizesAt(p) + 4, le32(p, sizesAt(p) + 4) + 0x80000000u);
+        }), Status::Damaged);
+    add("sizes-table-cut", editedPackage([](Bytes& p) { p.resize(sizesAt(p) + 2); }), Status::Damaged);
+
+    // Names.
+    const char* const badNames[] = {"../up.bmp", "sub/x.bmp", "sub\\x.bmp", "/etc/x.bmp", ".."};
+    int index = 0;
+    for (const char* bad : badNames) {
+        const std::string name = bad;
+        add("name-with-separator-" + std::to_string(index++), edited([&](Members& m) { m[bmp].first = name; }),
+            Status::Damaged);
+    }
+    add("description-outside", edited([ini](Members& m) { m[ini].first = "../skin.ini"; }), Status::Damaged);
+
+    // The description and what it names.
+    add("no-description", edited([ini](Members& m) { m.erase(m.begin() + static_cast<std::ptrdiff_t>(ini)); }),
+        Status::Damaged);
+    add("description-empty", edited([ini](Members& m) { m[ini].second.clear(); }), Status::Damaged);
+    add("description-binary", edited([ini](Members& m) { m[ini].second.assign(300, 0xFF); }), Status::Damaged);
+    add("bitmap-missing", edited([bmp](Members& m) { m.erase(m.begin() + static_cast<std::ptrdiff_t>(bmp)); }),
+        Status::Damaged);
+    add("bitmap-undecodable", edited([bmp](Members& m) {
+            const std::string junk = "BM this is no bitmap, only text that starts like one";
+            m[bmp].second.assign(junk.begin(), junk.end());
+        }), Status::Damaged);
+    add("bitmap-cut-in-half", edited([bmp](Members& m) { m[bmp].second.resize(m[bmp].second.size() / 2); }),
+        Status::Damaged);
+    add("bitmap-empty", edited([bmp](Members& m) { m[bmp].second.clear(); }), Status::Damaged);
+    add("bitmap-huge-dimensions", edited([bmp](Members& m) {
+            // Width and height announced as 2^30 each over the same few pixels.
+            Bytes& b = m[bmp].second;
+            if (b.size() >= 26) {
+                putLe32(b, 18, 0x40000000u);
+                putLe32(b, 22, 0x40000000u);
+            }
+        }), Status::Damaged);
+
+    // Other kinds of files under the skin's name.
+    const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+    add("foreign-png", Bytes(png.begin(), png.end()), Status::Damaged);
+    Bytes noise(8192);
+    std::uint32_t state = 12345;
+    for (auto& b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(state >> 16);
+    }
+    noise[3] = 0; // a plausible, positive length field
+    add("noise-8k", noise, Status::Damaged);
+    add("package-unpacked", package, Status::Damaged);
+    return corpus;
+}
+
+} // namespace badskins

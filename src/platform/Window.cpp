@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "Application.h"
+#include "ScreenPlacement.h"
 #include "TopmostBand.h"
 #include "TrayIcon.h"
 
@@ -15,6 +16,7 @@ namespace platform {
 
 void showWindow(QWidget* window)
 {
+    keepOnScreen(window);
     window->show();
     if (window->isMinimized())
         return; // activating would restore it

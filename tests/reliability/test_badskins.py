@@ -1,0 +1,119 @@
+"""Every bad skin file fed to the running program through its skin command: a damaged file
+brings the older-skin-file message, one that cannot be opened the error box, a missing one
+(or a folder) nothing; the skin in force stays, and nothing is written anywhere.
+
+The corpus is made from a shipped skin by maiduo-badskins (tests/unit/badskins). CI feeds a
+sample of the truncated files; MAIDUO_BADSKINS_ALL=1 feeds every one.
+"""
+
+import os
+import unittest
+
+from harness.image import close
+from harness.testcase import DesktopTestCase
+from reliability import GOOD_SKIN, ProgramCopy
+import reliability
+
+BAND = 24  # rows at the top of the main window: the skin's title bar
+
+
+
+
+class BadSkinFilesTest(DesktopTestCase):
+    start_program = False
+
+    def setUp(self):
+        super().setUp()
+        self.copy = ProgramCopy(os.path.join(self.session.dir, self._testMethodName))
+        corpus = reliability.bad_corpus(os.path.join(self.session.dir, "badskins"))
+        if os.environ.get("MAIDUO_BADSKINS_ALL") != "1":
+            cuts = [c for c in corpus if c[0].startswith("truncated-")]
+            corpus = [c for c in corpus if not c[0].startswith("truncated-")] + cuts[::8]
+        self.corpus = corpus
+
+    def choose_skin(self):
+        self.program.choose("更换皮肤", GOOD_SKIN)
+
+    def outcome(self, expected_box, label):
+        box = reliability.wait_box(self.program, timeout=10.0 if expected_box else 1.0)
+        if expected_box is None:
+            self.assertIsNone(box, f"{label}: a box came up")
+            return
+        self.assertIsNotNone(box, f"{label}: no {expected_box} box")
+        seen = reliability.box_kind(self.session, box)
+        if seen != expected_box:
+            self.shot(f"{label} wrong box")
+        self.assertEqual(seen, expected_box, f"{label}: the wrong box")
+        reliability.dismiss(self.session, self.program, box)
+        self.assertTrue(self.program.alive(), f"{label}: the program ended")
+
+    def title_band(self):
+        wid = self.program.main_window()
+        self.desktop.activate(wid)
+        info = self.program.main_info()
+        # The re-skin after a load waits 250 ms; give it time before looking.
+        self.assertStays(self.program.alive, 0.6)
+        x, y, w, h = info.geometry
+        return self.desktop.grab((x, y, w, BAND))
+
+    def same(self, a, b):
+        return all(close(a.pixel(x, y), b.pixel(x, y), 8)
+                   for y in range(a.height) for x in range(0, a.width, 3))
+
+    def test_every_bad_file(self):
+        self.program = self.start_program_run(program_dir=self.copy.dir)
+        self.copy.place(GOOD_SKIN, "socket")
+        self.choose_skin()
+        box = reliability.wait_box(self.program, timeout=10.0)
+        if box is None:
+            self.skipTest("the program reads no skin files yet")
+        reliability.dismiss(self.session, self.program, box)
+
+        watched = (self.copy.dir, self.session.home)
+        skip = (self.copy.skins,)
+        before = reliability.listing(*watched, skip=skip)
+        band = self.title_band()
+
+        outcomes = {}
+        kinds = [("missing", None), ("folder", None), ("socket", "error"),
+                 ("link-loop", "error"), ("fifo", "message")]
+        for kind, box in kinds:
+            self.copy.place(GOOD_SKIN, kind)
+            self.choose_skin()
+            self.outcome(box, kind)
+            outcomes[kind] = box or "nothing"
+        loads = []
+        for name, data, expected in self.corpus:
+            if expected == "Loaded":
+                loads.append((name, data))
+                continue
+            self.copy.place(GOOD_SKIN, "bytes", data)
+            self.choose_skin()
+            self.outcome("message", name)
+            outcomes[name] = "message"
+        self.assertTrue(self.same(band, self.title_band()),
+                        "the skin in force changed after the bad files")
+        self.shot("built-in skin still in force")
+
+        for name, data in loads:
+            self.copy.place(GOOD_SKIN, "bytes", data)
+            self.choose_skin()
+            self.outcome(None, name)
+            outcomes[name] = "loaded"
+        self.assertFalse(self.same(band, self.title_band()),
+                         "the good skin file did not change the skin")
+        self.shot("the shipped skin loaded")
+
+        after = reliability.listing(*watched, skip=skip)
+        # The browser engine keeps its own profile files; the skin commands write nothing.
+        new = sorted(p for p in set(after) - set(before) if "QtWebEngine" not in p)
+        changed = sorted(p for p in set(after) & set(before)
+                         if after[p] != before[p] and "QtWebEngine" not in p)
+        self.assertEqual(new, [], "files appeared")
+        self.assertEqual(changed, [], "files changed")
+        print(f"{len(outcomes)} files: " + ", ".join(
+            f"{v} {sum(1 for o in outcomes.values() if o == v)}" for v in sorted(set(outcomes.values()))))
+
+
+if __name__ == "__main__":
+    unittest.main()

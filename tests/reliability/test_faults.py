@@ -107,7 +107,11 @@ class WindowManagerRestartTest(FaultTestCase):
         # the next manager, so they tell nothing).
         x = self.session.x
         check = x.cardinals(x.root, "_NET_SUPPORTING_WM_CHECK")
-        return bool(check) and x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") == check
+        if not check or x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") != check:
+            return False
+        # As the session waits at its start: the client list and work area come later.
+        return (x.property(x.root, "_NET_CLIENT_LIST") is not None
+                and x.property(x.root, "_NET_WORKAREA") is not None)
 
     def openbox(self):
         return [c for c in self.session._children if c.name.startswith("openbox") and c.alive()]

@@ -32,10 +32,13 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 // Asks the window manager to add or remove _NET_WM_STATE_ABOVE on a mapped window.
 bool requestAbove(QWidget* window, bool on)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    // Only the xcb platform talks to the window manager; others may offer an X11 interface too.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    xcb_connection_t* connection = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
     const auto id = static_cast<xcb_window_t>(window->winId());
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
     if (!tree)

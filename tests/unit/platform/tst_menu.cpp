@@ -1,0 +1,117 @@
+// Popup menus: items, separators, images by index, sub-items, queued clicks.
+#include "AppTestMain.h"
+#include "Error.h"
+#include "ErrorBoxCatcher.h"
+#include "ImageList.h"
+#include "MenuItem.h"
+#include "PopupMenu.h"
+
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+QPixmap solid(QColor colour)
+{
+    QPixmap p(16, 16);
+    p.fill(colour);
+    return p;
+}
+QImage shown(const QAction* item)
+{
+    return item->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+class tst_menu : public QObject {
+    Q_OBJECT
+private slots:
+    void imageIndexShowsTheListsImage()
+    {
+        QObject owner;
+        platform::PopupMenu menu(&owner);
+        auto* item = new platform::MenuItem(&menu, QStringLiteral("窗体前端显示"), 0);
+        menu.add(item);
+        QVERIFY(item->icon().isNull()); // no list yet
+
+        platform::ImageList images(&owner, 16, 16);
+        images.add(solid(Qt::red));
+        images.add(solid(Qt::blue));
+        images.add(QPixmap(32, 32)); // fitted to the list's size
+        QCOMPARE(images.image(2).size(), QSize(16, 16));
+        menu.setImages(&images);
+        QCOMPARE(shown(item), images.image(0).toImage().convertToFormat(QImage::Format_ARGB32));
+
+        item->setImageIndex(1);
+        QCOMPARE(item->imageIndex(), 1);
+        QCOMPARE(shown(item), images.image(1).toImage().convertToFormat(QImage::Format_ARGB32));
+        // the index is a property like any other
+        QVERIFY(item->setProperty("imageIndex", 0));
+        QCOMPARE(item->property("imageIndex").toInt(), 0);
+        QCOMPARE(shown(item), images.image(0).toImage().convertToFormat(QImage::Format_ARGB32));
+        // an index outside the list shows nothing but is kept
+        item->setImageIndex(7);
+        QCOMPARE(item->imageIndex(), 7);
+        QVERIFY(item->icon().isNull());
+    }
+
+    void separatorsAndSubItems()
+    {
+        QObject owner;
+        platform::ImageList images(&owner, 16, 16);
+        images.add(solid(Qt::transparent));
+        images.add(solid(Qt::black));
+        platform::PopupMenu menu(&owner);
+        menu.setImages(&images);
+        auto* parent = new platform::MenuItem(&menu, QStringLiteral("更换皮肤"), 0);
+        menu.add(parent);
+        auto* separator = new platform::MenuItem(&menu, QStringLiteral("-"));
+        menu.add(separator);
+        auto* child = new platform::MenuItem(parent, QStringLiteral("极速快车"), 1);
+        parent->add(child);
+
+        QVERIFY(separator->isSeparator());
+        QCOMPARE(separator->caption(), QStringLiteral("-"));
+        QVERIFY(separator->text().isEmpty());
+        QCOMPARE(menu.count(), 2);
+        QCOMPARE(parent->count(), 1);
+        QCOMPARE(parent->item(0), child);
+        QVERIFY(parent->subMenu());
+        QCOMPARE(parent->menu(), parent->subMenu());
+        QVERIFY(!parent->subMenu()->parent()); // usable while windows are disabled
+        QVERIFY(!menu.menu()->parent());
+        QCOMPARE(shown(child), images.image(1).toImage().convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(!child->isCheckable());
+        QVERIFY(child->shortcut().isEmpty());
+    }
+
+    void clickRunsQueuedWithTheItemAsSender()
+    {
+        QObject owner;
+        platform::PopupMenu menu(&owner);
+        auto* item = new platform::MenuItem(&menu, QStringLiteral("最小化"), 5);
+        menu.add(item);
+        platform::MenuItem* sender = nullptr;
+        item->OnClick = [&](platform::MenuItem* s) { sender = s; };
+        item->trigger(); // what choosing it in the open menu does
+        QVERIFY(!sender);
+        QCoreApplication::processEvents();
+        QCOMPARE(sender, item);
+    }
+
+    void errorInClickHandlerReachesTheErrorBox()
+    {
+        ErrorBoxCatcher catcher;
+        QObject owner;
+        platform::PopupMenu menu(&owner);
+        auto* item = new platform::MenuItem(&menu, QStringLiteral("官方主页"), 2);
+        menu.add(item);
+        item->OnClick = [](platform::MenuItem*) { throw platform::Error(QStringLiteral("Cannot open")); };
+        item->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(catcher.boxes.size(), size_t(1));
+        QCOMPARE(catcher.boxes.front().text, QStringLiteral("Cannot open."));
+    }
+};
+
+MAIDUO_APP_TEST_MAIN(tst_menu)
+#include "tst_menu.moc"

@@ -1,0 +1,409 @@
+// The main window against the platform layer: its components, start-up, the tray icon, the
+// tray menu and every command.
+#include "AppTestMain.h"
+#include "ErrorBoxCatcher.h"
+#include "ImageList.h"
+#include "MenuItem.h"
+#include "ModalLoop.h"
+#include "Panel.h"
+#include "PopupMenu.h"
+#include "TrayIcon.h"
+#include "WebBrowser.h"
+#include "Window.h"
+#include "lumomain.h"
+
+#include <PortalHosts.h>
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QTimer>
+#include <QWebEnginePage>
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+
+public:
+    QList<QUrl> opened;
+};
+
+namespace {
+QString http(const char* host, const char* path)
+{
+    return QStringLiteral("http://") + QLatin1String(host) + QLatin1String(path);
+}
+
+void sendTrayMouse(std::intptr_t mouse)
+{
+    QCoreApplication::postEvent(frm_main, new platform::WindowMessage(WM_TRAYICON, 100, mouse));
+    QCoreApplication::processEvents();
+}
+
+QImage pixels(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+class tst_frm_main : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        platform::Application* app = platform::Application::instance();
+        app->setIcon(QIcon(QStringLiteral(":/icons/maiduo-tv.png")));
+        app->createForm(frm_main);
+        QVERIFY(frm_main);
+        QSignalSpy startPage(frm_main->WebBrowser1, &QWebEngineView::loadFinished);
+        QCOMPARE(app->mainForm(), frm_main);
+        frm_main->show(); // as the message loop does when it starts
+        QVERIFY(QTest::qWaitForWindowExposed(frm_main));
+        // offscreen the portal cannot be reached; the start page's load ends in failure
+        QVERIFY(startPage.count() > 0 || startPage.wait(20000));
+        QTest::qWait(200);
+    }
+
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        recorder_.opened.clear();
+        if (platform::isTopmost(frm_main))
+            frm_main->N1Click(frm_main->N1);
+        frm_main->show();
+    }
+
+    void windowAndComponents()
+    {
+        QCOMPARE(frm_main->windowTitle(), QStringLiteral("麦朵网络电视"));
+        QCOMPARE(frm_main->clientArea()->size(), QSize(760, 543));
+        QCOMPARE(frm_main->Panel1->parentWidget(), frm_main->clientArea());
+        QCOMPARE(frm_main->Panel1->geometry(), QRect(0, 0, 760, 543));
+        QCOMPARE(frm_main->Panel1->property("skinRole").toString(), QStringLiteral("panel"));
+        QCOMPARE(frm_main->WebBrowser1->parentWidget(), frm_main->Panel1);
+        QCOMPARE(frm_main->WebBrowser1->geometry(), QRect(1, 1, 758, 541));
+        // the client area keeps its size under a skin's frame, and the browser stays inside
+        frm_main->setContentsMargins(4, 26, 4, 4);
+        frm_main->setClientSize(760, 543);
+        QCOMPARE(frm_main->clientArea()->geometry(), QRect(4, 26, 760, 543));
+        QCOMPARE(frm_main->WebBrowser1->geometry(), QRect(1, 1, 758, 541));
+        frm_main->setContentsMargins(0, 0, 0, 0);
+        frm_main->setClientSize(760, 543);
+        QVERIFY(!platform::isTopmost(frm_main));
+        QVERIFY(!frm_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("image");
+        QTest::newRow("N1") << "N1" << QStringLiteral("窗体前端显示") << 0;
+        QTest::newRow("N3") << "N3" << QStringLiteral("更换皮肤") << 0;
+        QTest::newRow("N2") << "N2" << QStringLiteral("-") << -1;
+        QTest::newRow("N4") << "N4" << QStringLiteral("官方主页") << 2;
+        QTest::newRow("N5") << "N5" << QStringLiteral("用户帮助") << 3;
+        QTest::newRow("N6") << "N6" << QStringLiteral("软件说明") << 0;
+        QTest::newRow("N7") << "N7" << QStringLiteral("软件论坛") << 0;
+        QTest::newRow("N8") << "N8" << QStringLiteral("关于我们") << 0;
+        QTest::newRow("N9") << "N9" << QStringLiteral("-") << -1;
+        QTest::newRow("N10") << "N10" << QStringLiteral("最小化") << 5;
+        QTest::newRow("N11") << "N11" << QStringLiteral("退出") << 4;
+    }
+    void menuItems()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(int, image);
+        const int row = QTest::currentDataTag() ? [&] {
+            const QStringList order{"N1", "N3", "N2", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11"};
+            return int(order.indexOf(field));
+        }() : -1;
+        platform::MenuItem* item = frm_main->PopupMenu1->item(row);
+        QVERIFY(item);
+        QCOMPARE(item->objectName(), field);
+        QCOMPARE(item->caption(), caption);
+        QCOMPARE(item->isSeparator(), caption == QLatin1String("-"));
+        QVERIFY(item->shortcut().isEmpty());
+        QVERIFY(!item->isCheckable());
+        if (image >= 0) {
+            QCOMPARE(item->imageIndex(), image);
+            QCOMPARE(pixels(item->icon()), pixels(frm_main->ImageList1->icon(image)));
+        } else {
+            QVERIFY(item->icon().isNull());
+        }
+        QCOMPARE(frm_main->PopupMenu1->count(), 11);
+        QVERIFY(!frm_main->PopupMenu1->menu()->defaultAction());
+    }
+
+    void skinItems()
+    {
+        platform::MenuItem* N3 = frm_main->N3;
+        const QStringList captions{QStringLiteral("极速快车"), QStringLiteral("简约生活"), QStringLiteral("可爱苹果"),
+                                   QStringLiteral("默认皮肤"), QStringLiteral("水晶眩蓝")};
+        const std::vector<platform::MenuItem*> fields{frm_main->N12, frm_main->N13, frm_main->N14, frm_main->N15,
+                                                      frm_main->N16};
+        QCOMPARE(N3->count(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(N3->item(i), fields[size_t(i)]);
+            QCOMPARE(fields[size_t(i)]->caption(), captions[i]);
+            QCOMPARE(fields[size_t(i)]->imageIndex(), 0); // no skin marked at start
+            QCOMPARE(pixels(fields[size_t(i)]->icon()), pixels(frm_main->ImageList1->icon(0)));
+        }
+    }
+
+    void imageList()
+    {
+        const platform::ImageList* list = frm_main->ImageList1;
+        QCOMPARE(list->count(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(list->image(i).size(), QSize(16, 16));
+            QVERIFY(list->image(i).hasAlphaChannel());
+        }
+        const QImage blank = list->image(0).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(qAlpha(blank.pixel(x, y)), 0);
+        // every picture differs from every other
+        for (int i = 0; i < 6; ++i)
+            for (int j = i + 1; j < 6; ++j)
+                QVERIFY(list->image(i).toImage() != list->image(j).toImage());
+        QCOMPARE(frm_main->PopupMenu1->images(), list);
+    }
+
+    void trayIconAddedAtCreation()
+    {
+        QCOMPARE(TrayIconData.cbSize, 88u);
+        QCOMPARE(TrayIconData.hWnd, frm_main);
+        QCOMPARE(TrayIconData.uID, 100u);
+        QCOMPARE(TrayIconData.uFlags, 7u);
+        QCOMPARE(TrayIconData.uCallbackMessage, 0x401u);
+        QVERIFY(TrayIconData.szTip.isEmpty());
+        QCOMPARE(pixels(TrayIconData.hIcon), pixels(platform::Application::instance()->icon()));
+        const auto icons = frm_main->findChildren<platform::TrayIcon*>();
+        QCOMPARE(icons.size(), 1);
+        QCOMPARE(icons.front()->id(), 100u);
+        QVERIFY(icons.front()->systemTrayIcon()->toolTip().isEmpty());
+    }
+
+    void startPageRequestedOnceAcrossHidesAndShows()
+    {
+        const QUrl start(http(portal::kMainHost, "/tv"));
+        QCOMPARE(frm_main->WebBrowser1->page()->requestedUrl(), start);
+        int loads = 0;
+        auto counter = connect(frm_main->WebBrowser1, &QWebEngineView::loadStarted, this, [&] { ++loads; });
+        frm_main->close();
+        QVERIFY(!frm_main->isVisible());
+        sendTrayMouse(platform::WM_LBUTTONUP);
+        QVERIFY(frm_main->isVisible());
+        frm_main->N10Click(frm_main->N10);
+        sendTrayMouse(platform::WM_LBUTTONUP);
+        QTest::qWait(50);
+        disconnect(counter);
+        QCOMPARE(loads, 0);
+        QCOMPARE(frm_main->WebBrowser1->page()->requestedUrl(), start);
+    }
+
+    void closeAlwaysHides()
+    {
+        const QRect geometry = frm_main->geometry();
+        QVERIFY(frm_main->close() == false); // the window does not close
+        QVERIFY(!frm_main->isVisible());
+        QVERIFY(!platform::Application::instance()->terminated());
+        QCOMPARE(frm_main->findChildren<platform::TrayIcon*>().size(), 1);
+        sendTrayMouse(platform::WM_LBUTTONUP);
+        QVERIFY(frm_main->isVisible());
+        QCOMPARE(frm_main->geometry(), geometry);
+    }
+
+    void trayMouseEvents_data()
+    {
+        QTest::addColumn<QList<qint64>>("events");
+        QTest::addColumn<bool>("shown");
+        using L = QList<qint64>;
+        QTest::newRow("left button up shows") << L{platform::WM_LBUTTONUP} << true;
+        QTest::newRow("left button down does nothing") << L{platform::WM_LBUTTONDOWN} << false;
+        QTest::newRow("right button down does nothing") << L{platform::WM_RBUTTONDOWN} << false;
+        QTest::newRow("double click alone does nothing") << L{platform::WM_LBUTTONDBLCLK} << false;
+        QTest::newRow("middle button does nothing") << L{platform::WM_MBUTTONUP} << false;
+        QTest::newRow("a double click ends shown")
+            << L{platform::WM_LBUTTONUP, platform::WM_LBUTTONDBLCLK, platform::WM_LBUTTONUP} << true;
+    }
+    void trayMouseEvents()
+    {
+        QFETCH(QList<qint64>, events);
+        QFETCH(bool, shown);
+        frm_main->N10Click(frm_main->N10);
+        for (qint64 e : events)
+            sendTrayMouse(std::intptr_t(e));
+        QCOMPARE(frm_main->isVisible(), shown);
+    }
+
+    void leftClickOnAShownWindowLeavesItShown()
+    {
+        const QRect geometry = frm_main->geometry();
+        sendTrayMouse(platform::WM_LBUTTONUP);
+        QVERIFY(frm_main->isVisible());
+        QCOMPARE(frm_main->geometry(), geometry);
+    }
+
+    void rightButtonUpOpensTheMenuAndTheCommandRunsAfterwards_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("window shown") << false;
+        QTest::newRow("window hidden") << true;
+    }
+    void rightButtonUpOpensTheMenuAndTheCommandRunsAfterwards()
+    {
+        QFETCH(bool, hidden);
+        if (hidden)
+            frm_main->N10Click(frm_main->N10);
+        QMenu* menu = frm_main->PopupMenu1->menu();
+        bool menuWasOpen = false;
+        bool hiddenWhileMenuOpen = true;
+        QTimer::singleShot(0, this, [&] {
+            menuWasOpen = QApplication::activePopupWidget() == menu;
+            hiddenWhileMenuOpen = !frm_main->isVisible();
+            frm_main->N1->trigger(); // choose "窗体前端显示"
+            menu->close();
+        });
+        QCoreApplication::postEvent(frm_main, new platform::WindowMessage(WM_TRAYICON, 100, platform::WM_RBUTTONUP));
+        QCoreApplication::sendPostedEvents(frm_main); // runs WMTrayIcon, which returns once the menu closed
+        QVERIFY(menuWasOpen);
+        QCOMPARE(hiddenWhileMenuOpen, hidden);
+        QCOMPARE(frm_main->N1->imageIndex(), 0); // the command has not run yet
+        QCoreApplication::processEvents();
+        QCOMPARE(frm_main->N1->imageIndex(), 1);
+        QVERIFY(platform::isTopmost(frm_main));
+        QCOMPARE(frm_main->isVisible(), !hidden);
+    }
+
+    void keepOnTop_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("off to on") << 0 << false << 1 << true;
+        QTest::newRow("on to off") << 1 << false << 0 << false;
+        QTest::newRow("any other image counts as on") << 5 << false << 0 << false;
+        QTest::newRow("off to on while hidden") << 0 << true << 1 << true;
+        QTest::newRow("on to off while hidden") << 1 << true << 0 << false;
+    }
+    void keepOnTop()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, hidden);
+        QFETCH(int, after);
+        QFETCH(bool, onTop);
+        platform::setTopmost(frm_main, before == 1);
+        frm_main->N1->setImageIndex(before);
+        if (hidden)
+            frm_main->N10Click(frm_main->N10);
+        const QRect geometry = frm_main->geometry();
+        frm_main->N1Click(frm_main->N1);
+        QCOMPARE(frm_main->N1->imageIndex(), after);
+        QCOMPARE(platform::isTopmost(frm_main), onTop);
+        QCOMPARE(frm_main->isVisible(), !hidden);
+        QCOMPARE(frm_main->geometry(), geometry);
+        QVERIFY(!frm_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // the form's style stays
+        if (hidden) {
+            sendTrayMouse(platform::WM_LBUTTONUP);
+            QCOMPARE(platform::isInTopmostBand(frm_main), onTop);
+            QCOMPARE(frm_main->geometry(), geometry);
+        }
+    }
+
+    void keepOnTopTwiceReturnsToNormal()
+    {
+        frm_main->N1Click(frm_main->N1);
+        frm_main->N1Click(frm_main->N1);
+        QCOMPARE(frm_main->N1->imageIndex(), 0);
+        QVERIFY(!platform::isTopmost(frm_main));
+    }
+
+    void pageLinks_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("home") << "N4" << http(portal::kMainHost, "/") << false;
+        QTest::newRow("help") << "N5" << http(portal::kTvHost, "/help") << false;
+        QTest::newRow("description") << "N6" << http(portal::kTvHost, "/what") << false;
+        QTest::newRow("forum") << "N7" << http(portal::kForumHost, "") << false;
+        QTest::newRow("home while hidden") << "N4" << http(portal::kMainHost, "/") << true;
+        QTest::newRow("forum while hidden") << "N7" << http(portal::kForumHost, "") << true;
+    }
+    void pageLinks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, address);
+        QFETCH(bool, hidden);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder_, "open");
+        if (hidden)
+            frm_main->N10Click(frm_main->N10);
+        auto* item = frm_main->findChild<platform::MenuItem*>(field);
+        QVERIFY(item);
+        item->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(recorder_.opened, QList<QUrl>{QUrl(address)});
+        QCOMPARE(recorder_.opened.front().toString(), address);
+        QCOMPARE(frm_main->WebBrowser1->page()->requestedUrl(), QUrl(http(portal::kMainHost, "/tv")));
+        QCOMPARE(frm_main->isVisible(), !hidden);
+    }
+
+    void linkThatCannotOpenShowsTheErrorAndTheProgramGoesOn()
+    {
+        // offscreen, with no handler, the desktop has no browser to open it in
+        ErrorBoxCatcher catcher;
+        frm_main->N7->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(catcher.boxes.size(), size_t(1));
+        QCOMPARE(catcher.boxes.front().caption, QStringLiteral("麦朵网络电视"));
+        QCOMPARE(catcher.boxes.front().text,
+                 QStringLiteral("Cannot open \"%1\" in the desktop's web browser.").arg(http(portal::kForumHost, "")));
+        QVERIFY(frm_main->isVisible());
+        QVERIFY(frm_main->isEnabled());
+    }
+
+    void hideOnHiddenWindowStaysHidden()
+    {
+        frm_main->N10Click(frm_main->N10);
+        QVERIFY(!frm_main->isVisible());
+        frm_main->N10Click(frm_main->N10);
+        QVERIFY(!frm_main->isVisible());
+    }
+
+    // Last: afterwards the application is terminated.
+    void exitRemovesTheIconAndEndsOpenModalWindowsWithoutClosingTheMainWindow()
+    {
+        int closes = 0;
+        frm_main->OnClose = [&](QObject* s, platform::CloseAction& a) {
+            ++closes;
+            frm_main->FormClose(s, a);
+        };
+        platform::Form modal(frm_main);
+        int modalResult = -1;
+        bool iconGoneWhileModal = false;
+        QTimer::singleShot(0, this, [&] {
+            frm_main->N11->trigger(); // chosen from the tray menu while the modal window is up
+            QCoreApplication::processEvents();
+            iconGoneWhileModal = !frm_main->findChild<platform::TrayIcon*>() ||
+                                 !frm_main->findChild<platform::TrayIcon*>()->systemTrayIcon()->isVisible();
+        });
+        modalResult = modal.showModal();
+        QCOMPARE(modalResult, int(platform::mrCancel));
+        QVERIFY(iconGoneWhileModal);
+        QVERIFY(platform::Application::instance()->terminated());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frm_main->findChild<platform::TrayIcon*>());
+        QCOMPARE(closes, 0);
+        QVERIFY(frm_main->isVisible()); // ended, not closed
+    }
+
+private:
+    UrlRecorder recorder_;
+};
+
+MAIDUO_APP_TEST_MAIN(tst_frm_main)
+#include "tst_frm_main.moc"

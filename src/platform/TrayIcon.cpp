@@ -13,7 +13,25 @@ namespace platform {
 namespace {
 constexpr char kClaimedProperty[] = "platformTrayIconClaimed";
 constexpr int kTrayPollMs = 1000;
+
+std::optional<bool>& trayAvailableForTesting()
+{
+    static std::optional<bool> value;
+    return value;
+}
 } // namespace
+
+bool TrayIcon::isTrayAvailable()
+{
+    if (trayAvailableForTesting())
+        return *trayAvailableForTesting();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::setTrayAvailableForTesting(std::optional<bool> available)
+{
+    trayAvailableForTesting() = available;
+}
 
 TrayIcon::TrayIcon(QWidget* window, unsigned id)
     : QObject(window), window_(window), id_(id), tray_(new QSystemTrayIcon(this)),
@@ -40,7 +58,7 @@ void TrayIcon::show()
 {
     tray_->show();
     watchDockedWidget();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!isTrayAvailable())
         waitForTray_->start();
 }
 
@@ -130,7 +148,7 @@ void TrayIcon::watchDockedWidget()
 
 void TrayIcon::retryDocking()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!isTrayAvailable())
         return;
     waitForTray_->stop();
     // Shown while there was no tray, the icon was never docked; showing it again docks it.

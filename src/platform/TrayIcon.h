@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 
 #include <cstdint>
+#include <optional>
 
 class QTimer;
 class QWidget;
@@ -29,6 +30,10 @@ public:
     void remove();
 
     QSystemTrayIcon* systemTrayIcon() const { return tray_; }
+    // Whether the desktop has a tray to show icons in. Tests may settle the answer.
+    static bool isTrayAvailable();
+    static void setTrayAvailableForTesting(std::optional<bool> available);
+
     // The mouse event reported for an activation that the tray itself interpreted.
     static std::intptr_t mouseCode(QSystemTrayIcon::ActivationReason reason);
 

@@ -6,7 +6,6 @@
 #include "TrayIcon.h"
 
 #include <QCursor>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,7 +31,7 @@ void hideWindow(QWidget* window)
     // the dash and Alt+Tab still have it. Once a tray is there, hiding works as usual.
     const bool keepsTrayIcon =
         !window->findChildren<TrayIcon*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
-    if (keepsTrayIcon && !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (keepsTrayIcon && !TrayIcon::isTrayAvailable()) {
         window->showMinimized();
         return;
     }

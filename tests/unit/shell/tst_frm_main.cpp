@@ -51,6 +51,8 @@ class tst_frm_main : public QObject {
 private slots:
     void initTestCase()
     {
+        // as on a desktop with a tray; the case without one has its own test
+        platform::TrayIcon::setTrayAvailableForTesting(true);
         platform::Application* app = platform::Application::instance();
         app->setIcon(QIcon(QStringLiteral(":/icons/maiduo-tv.png")));
         app->createForm(frm_main);
@@ -364,6 +366,18 @@ private slots:
                  QStringLiteral("Cannot open \"%1\" in the desktop's web browser.").arg(http(portal::kForumHost, "")));
         QVERIFY(frm_main->isVisible());
         QVERIFY(frm_main->isEnabled());
+    }
+
+    void withoutATrayClosingMinimisesAsHiddenItCouldNotComeBack()
+    {
+        platform::TrayIcon::setTrayAvailableForTesting(false);
+        frm_main->close();
+        const bool visible = frm_main->isVisible();
+        const bool minimised = frm_main->isMinimized();
+        frm_main->showNormal();
+        platform::TrayIcon::setTrayAvailableForTesting(true);
+        QVERIFY(visible);
+        QVERIFY(minimised);
     }
 
     void hideOnHiddenWindowStaysHidden()

@@ -1,5 +1,6 @@
-"""The tray icon's menu: a right click opens it at the cursor, whether the main window is
-shown or hidden; a click outside closes it and changes nothing else."""
+"""The tray icon and its menu: a right click opens the menu at the cursor, whether the main
+window is shown or hidden; a click outside closes it and changes nothing else; the icon has
+no tooltip."""
 
 import unittest
 
@@ -56,6 +57,13 @@ class TrayMenuTest(DesktopTestCase):
         program.wait_menu_closed()
         self.assertStays(program.main_shown, 1.0)
         self.assertEqual(self.browser.urls(), [])
+
+    def test_hovering_over_the_icon_shows_no_tooltip(self):
+        icon = self.program.wait_tray_icon()
+        self.desktop.move(icon.x + icon.width // 2, icon.y + icon.height // 2)
+        # A tooltip would come within a second of resting on the icon.
+        self.assertStays(lambda: not self.desktop.popups(self.program.pid), 3.0,
+                         "a tooltip or popup appeared over the icon")
 
 
 if __name__ == "__main__":

@@ -196,7 +196,7 @@ void TSkinEngine::showVersionMessage()
     // The application's standard message box, never skinned.
     QMessageBox box;
     box.setProperty("skinDisabled", true);
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowTitle(titleSource_ ? titleSource_() : QGuiApplication::applicationDisplayName());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     // The message's two lines are joined by a carriage return, which Qt's text drawing would

@@ -1,5 +1,6 @@
 #include "TSkinEngine.h"
 
+#include "ScreenCentring.h"
 #include "SkinFileError.h"
 #include "SkinStyle.h"
 #include "SkinnedWindow.h"
@@ -207,6 +208,7 @@ void TSkinEngine::showVersionMessage()
     box.setEscapeButton(QMessageBox::Ok);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setWordWrap(true);
+    new ScreenCentring(&box);
     if (messageHook_) {
         messageHook_(box);
         return;

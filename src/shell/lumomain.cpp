@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "MenuItem.h"
 #include "PopupMenu.h"
+#include "TSkinEngine.h"
 #include "WebBrowser.h"
 #include "Window.h"
 #include "lumoabout.h"
@@ -113,6 +114,48 @@ void Tfrm_main::N8Click(platform::MenuItem*)
 void Tfrm_main::N10Click(platform::MenuItem*)
 {
     hideSequence();
+}
+
+// The skin commands: the mark moves to the chosen item first, whatever the load then does.
+void Tfrm_main::N12Click(platform::MenuItem* Sender)
+{
+    ClearSkinMarks();
+    Sender->setImageIndex(1);
+    SkinData->setSkinFile(QStringLiteral("skins/极速快车.skn"));
+}
+
+void Tfrm_main::N13Click(platform::MenuItem* Sender)
+{
+    ClearSkinMarks();
+    Sender->setImageIndex(1);
+    SkinData->setSkinFile(QStringLiteral("skins/简约生活.skn"));
+}
+
+void Tfrm_main::N14Click(platform::MenuItem* Sender)
+{
+    ClearSkinMarks();
+    Sender->setImageIndex(1);
+    SkinData->setSkinFile(QStringLiteral("skins/可爱苹果.skn"));
+}
+
+void Tfrm_main::N15Click(platform::MenuItem* Sender)
+{
+    ClearSkinMarks();
+    Sender->setImageIndex(1);
+    SkinData->setSkinFile(QStringLiteral("skins/默认皮肤.skn"));
+}
+
+void Tfrm_main::N16Click(platform::MenuItem* Sender)
+{
+    ClearSkinMarks();
+    Sender->setImageIndex(1);
+    SkinData->setSkinFile(QStringLiteral("skins/水晶眩蓝.skn"));
+}
+
+void Tfrm_main::ClearSkinMarks()
+{
+    for (int i = 0; i < N3->count(); ++i)
+        N3->item(i)->setImageIndex(0);
 }
 
 void Tfrm_main::N11Click(platform::MenuItem*)

@@ -4,6 +4,8 @@
 #include "NotifyIcon.h"
 #include "WindowMessage.h"
 
+class TSkinEngine;
+
 namespace platform {
 class ImageList;
 class MenuItem;
@@ -21,7 +23,7 @@ class Tfrm_main : public platform::Form {
 public:
     explicit Tfrm_main(platform::Form* AOwner = nullptr);
 
-    // The skin engine component takes the first place here, before Panel1.
+    TSkinEngine* SkinData;
     platform::Panel* Panel1;
     platform::WebBrowser* WebBrowser1;
     platform::PopupMenu* PopupMenu1;
@@ -53,7 +55,13 @@ public:
     void N8Click(platform::MenuItem* Sender);
     void N10Click(platform::MenuItem* Sender);
     void N11Click(platform::MenuItem* Sender);
+    void N12Click(platform::MenuItem* Sender);
+    void N13Click(platform::MenuItem* Sender);
+    void N14Click(platform::MenuItem* Sender);
+    void N15Click(platform::MenuItem* Sender);
+    void N16Click(platform::MenuItem* Sender);
     void WMTrayIcon(platform::WindowMessage& Message);
+    void ClearSkinMarks();
 
 private:
     // Builds the components from the window's form description, in its order.

@@ -5,8 +5,21 @@
 #include "ImageList.h"
 #include "MenuItem.h"
 #include "Panel.h"
+#include "Application.h"
 #include "PopupMenu.h"
+#include "TSkinEngine.h"
 #include "WebBrowser.h"
+
+#include <QFile>
+
+namespace {
+// The built-in skin, compiled into the program; empty where a build has none.
+QByteArray builtInSkin()
+{
+    QFile file(QStringLiteral(":/skins/builtin.skn"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
 
 void Tfrm_main::loadForm()
 {
@@ -24,6 +37,14 @@ void Tfrm_main::loadForm()
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     new platform::ClientAlignment(WebBrowser1);
 
+    SkinData = new TSkinEngine(this);
+    SkinData->setObjectName(QStringLiteral("SkinData"));
+    SkinData->setTitleSource([] {
+        platform::Application* app = platform::Application::instance();
+        return app ? app->title() : QString();
+    });
+    SkinData->setSkinStream(builtInSkin());
+
     PopupMenu1 = new platform::PopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const char* name, const QString& caption, int image,
@@ -38,15 +59,15 @@ void Tfrm_main::loadForm()
     PopupMenu1->add(N1);
     N3 = item("N3", QStringLiteral("更换皮肤"), 0, nullptr);
     PopupMenu1->add(N3);
-    N12 = item("N12", QStringLiteral("极速快车"), 0, nullptr);
+    N12 = item("N12", QStringLiteral("极速快车"), 0, &Tfrm_main::N12Click);
     N3->add(N12);
-    N13 = item("N13", QStringLiteral("简约生活"), 0, nullptr);
+    N13 = item("N13", QStringLiteral("简约生活"), 0, &Tfrm_main::N13Click);
     N3->add(N13);
-    N14 = item("N14", QStringLiteral("可爱苹果"), 0, nullptr);
+    N14 = item("N14", QStringLiteral("可爱苹果"), 0, &Tfrm_main::N14Click);
     N3->add(N14);
-    N15 = item("N15", QStringLiteral("默认皮肤"), 0, nullptr);
+    N15 = item("N15", QStringLiteral("默认皮肤"), 0, &Tfrm_main::N15Click);
     N3->add(N15);
-    N16 = item("N16", QStringLiteral("水晶眩蓝"), 0, nullptr);
+    N16 = item("N16", QStringLiteral("水晶眩蓝"), 0, &Tfrm_main::N16Click);
     N3->add(N16);
     N2 = item("N2", QStringLiteral("-"), -1, nullptr);
     PopupMenu1->add(N2);
@@ -72,4 +93,7 @@ void Tfrm_main::loadForm()
     for (int i = 0; i < 6; ++i)
         ImageList1->add(QPixmap(QStringLiteral(":/menu/image%1.png").arg(i)));
     PopupMenu1->setImages(ImageList1);
+
+    // The form has loaded: from now on the skin engine skins the windows and draws the menus.
+    SkinData->setActive(true);
 }

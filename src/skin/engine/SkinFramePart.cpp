@@ -119,14 +119,15 @@ void SkinFramePart::mouseMoveEvent(QMouseEvent* event)
         pressed_ = false;
         return;
     }
+    // Catch up with the mouse first: the window system moves the window from where the mouse
+    // is when it takes over, so the way to the drag distance would be lost.
+    dragTo(global);
     const bool byWindowSystem =
         pressEdges_ ? owner_->startResize(pressEdges_) : owner_->startMove();
-    if (byWindowSystem) {
+    if (byWindowSystem)
         pressed_ = false;
-    } else {
+    else
         dragging_ = true;
-        dragTo(global);
-    }
 }
 
 void SkinFramePart::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "TSkinEngine.h"
 
+#include "ScreenCentring.h"
 #include "SkinFileError.h"
 #include "SkinStyle.h"
 #include "SkinnedWindow.h"
@@ -196,7 +197,7 @@ void TSkinEngine::showVersionMessage()
     // The application's standard message box, never skinned.
     QMessageBox box;
     box.setProperty("skinDisabled", true);
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowTitle(titleSource_ ? titleSource_() : QGuiApplication::applicationDisplayName());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     // The message's two lines are joined by a carriage return, which Qt's text drawing would
@@ -207,6 +208,7 @@ void TSkinEngine::showVersionMessage()
     box.setEscapeButton(QMessageBox::Ok);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setWordWrap(true);
+    new ScreenCentring(&box);
     if (messageHook_) {
         messageHook_(box);
         return;

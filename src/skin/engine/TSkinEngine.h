@@ -55,6 +55,10 @@ public:
     // The skinned window's controller checks; true once the engine skins windows and menus.
     bool skinning() const { return active_ && theme_ && !broken_; }
 
+    // Where the application's title comes from, the caption of the version message; by
+    // default the application's display name.
+    void setTitleSource(std::function<QString()> source) { titleSource_ = std::move(source); }
+
     // Tests: called with the version message box, fully set up, in place of showing it.
     using MessageHook = std::function<void(QMessageBox&)>;
     void setVersionMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
@@ -92,6 +96,7 @@ private:
     QString skinFile_;
     QTimer applyTimer_;
     QPointer<SkinStyle> style_;
+    std::function<QString()> titleSource_;
     MessageHook messageHook_;
     FileReader fileReader_;
 };

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -305,6 +306,9 @@ void TestSkinEngine::versionMessageIsAPlainMessageBox()
             box.show();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
             QVERIFY(!SkinnedWindow::of(&box));
+            const QRect screen = box.screen()->availableGeometry();
+            QVERIFY(qAbs(box.frameGeometry().center().x() - screen.center().x()) <= 1);
+            QVERIFY(qAbs(box.frameGeometry().center().y() - screen.center().y()) <= 1);
             QTest::keyClick(&box, Qt::Key(key));
             QTRY_VERIFY(!box.isVisible());
             QCOMPARE(box.clickedButton(), ok);

@@ -10,6 +10,7 @@ import unittest
 from harness.image import Image, close
 from harness.program import TITLE
 from harness.testcase import DesktopTestCase
+from test_skins import Skin, near_any
 
 ABOUT = "关于我们"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -28,6 +29,20 @@ def stretched_picture(width, height):
     ppm = subprocess.run(["convert", PICTURE, "-resize", f"{width}x{height}!", "ppm:-"],
                          check=True, stdout=subprocess.PIPE).stdout
     return Image.from_ppm(ppm)
+
+
+def skin_mismatch(skin, info, image):
+    """Why an about window (its X window info and picture) does not wear this skin, or None."""
+    size = (CLIENT[0] + skin.left + skin.right, CLIENT[1] + skin.top + skin.bottom)
+    if (info.width, info.height) != size:
+        return f"window size {info.width}x{info.height}, not {size[0]}x{size[1]}"
+    # In the title bar's stretched middle, right of the short caption.
+    x = info.width - skin.title_right - 12
+    for y in (2, skin.top - 2):
+        seen = image.pixel(x, y)
+        if not near_any(seen, skin.title_pixel(info.width, x, y)):
+            return f"title bar ({x}, {y}) shows {seen}"
+    return None
 
 
 class AboutWindowTest(DesktopTestCase):
@@ -192,6 +207,23 @@ class AboutWindowTest(DesktopTestCase):
             self.assertStripShowsPicture(image, origin, height)
         self.desktop.request_close(wid)
         self.wait_closed(wid)
+
+    def test_wears_the_skin_in_force(self):
+        first = self.open_about()
+        self.assertIsNone(skin_mismatch(Skin("builtin"), self.session.x.info(first),
+                                        self.grab(first)), "not in the built-in skin")
+        self.desktop.key("Return")
+        self.wait_closed(first)
+        skin = Skin("水晶眩蓝")
+        self.program.choose("更换皮肤", "水晶眩蓝")
+        self.program.wait_menu_closed()
+        time.sleep(1.0)  # the engine takes a loaded skin a moment later
+        second = self.open_about()
+        self.shot("about window in 水晶眩蓝")
+        self.assertIsNone(skin_mismatch(skin, self.session.x.info(second), self.grab(second)))
+        self.assertContent(second)
+        self.desktop.key("Return")
+        self.wait_closed(second)
 
     def test_nested_windows_and_exit_while_open(self):
         outer = self.open_about()

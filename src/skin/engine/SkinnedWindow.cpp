@@ -20,16 +20,11 @@ constexpr auto kTitle = static_cast<std::size_t>(SkinFramePart::Role::Title);
 // Corners give a resize grip at least this long along each edge, however thin the border.
 constexpr int kMinCornerGrip = 8;
 
-bool isPanel(const QWidget* widget)
-{
-    return widget->property("skinRole").toString() == QLatin1String("panel");
-}
-
 } // namespace
 
 SkinnedWindow::SkinnedWindow(QWidget* window)
     : QObject(window), window_(window), originalFlags_(window->windowFlags()),
-      originalMargins_(window->contentsMargins())
+      originalMargins_(window->contentsMargins()), colours_(window)
 {
     setObjectName(QStringLiteral("SkinnedWindow"));
 }
@@ -73,7 +68,7 @@ void SkinnedWindow::applyTheme(const SkinThemePtr& theme)
     }
 
     setClientMargins(theme_->frameMargins());
-    colourWindow();
+    colours_.apply(*theme_);
     updateCaptionButtons();
     layoutFrame();
     updateMask();
@@ -99,7 +94,7 @@ void SkinnedWindow::unskin()
         closeButton_ = maximizeButton_ = minimizeButton_ = nullptr;
         delete systemMenuKey_;
         systemMenuKey_ = nullptr;
-        restoreColours();
+        colours_.restore();
         setClientMargins(originalMargins_);
         setFrameless(false);
         theme_.reset();
@@ -149,54 +144,6 @@ void SkinnedWindow::setClientMargins(const QMargins& margins)
         // the client area keeps its size; the window's top-left corner stays put
         window_->resize(window_->size() + grow);
     }
-}
-
-void SkinnedWindow::colourWindow()
-{
-    if (!originalPalette_ && window_->testAttribute(Qt::WA_SetPalette))
-        originalPalette_ = window_->palette();
-    QPalette palette = window_->palette();
-    palette.setColor(QPalette::Window, theme_->windowColor());
-    palette.setColor(QPalette::WindowText, theme_->windowTextColor());
-    window_->setPalette(palette);
-
-    const SkinTheme::Panel& look = theme_->panel();
-    for (QWidget* widget : window_->findChildren<QWidget*>()) {
-        if (!isPanel(widget))
-            continue;
-        auto known = std::find_if(panels_.begin(), panels_.end(),
-                                  [widget](const Panel& p) { return p.widget == widget; });
-        if (known == panels_.end()) {
-            Panel saved;
-            saved.widget = widget;
-            if (widget->testAttribute(Qt::WA_SetPalette))
-                saved.palette = widget->palette();
-            saved.autoFill = widget->autoFillBackground();
-            panels_.push_back(saved);
-        }
-        QPalette panel = widget->palette();
-        panel.setColor(QPalette::Window, look.color);
-        panel.setColor(QPalette::Button, look.color);
-        panel.setColor(QPalette::Light, look.light);
-        panel.setColor(QPalette::Midlight, look.light);
-        panel.setColor(QPalette::Dark, look.shadow);
-        panel.setColor(QPalette::Mid, look.shadow);
-        widget->setPalette(panel);
-        widget->setAutoFillBackground(true);
-    }
-}
-
-void SkinnedWindow::restoreColours()
-{
-    window_->setPalette(originalPalette_ ? *originalPalette_ : QPalette());
-    for (const Panel& panel : panels_) {
-        if (!panel.widget)
-            continue;
-        panel.widget->setPalette(panel.palette ? *panel.palette : QPalette());
-        panel.widget->setAutoFillBackground(panel.autoFill);
-    }
-    panels_.clear();
-    originalPalette_.reset();
 }
 
 void SkinnedWindow::updateCaptionButtons()

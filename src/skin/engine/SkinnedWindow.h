@@ -1,15 +1,12 @@
 #pragma once
 
+#include "SkinColours.h"
 #include "SkinTheme.h"
 
 #include <QMargins>
 #include <QObject>
-#include <QPalette>
-#include <QPointer>
 
 #include <array>
-#include <optional>
-#include <vector>
 
 class QShortcut;
 class SkinCaptionButton;
@@ -63,8 +60,6 @@ private:
     void layoutFrame();
     void updateMask();
     void updateCaptionButtons();
-    void colourWindow();
-    void restoreColours();
     void setFrameless(bool frameless);
     void setClientMargins(const QMargins& margins);
 
@@ -72,13 +67,7 @@ private:
     SkinThemePtr theme_;
     Qt::WindowFlags originalFlags_;
     QMargins originalMargins_;
-    std::optional<QPalette> originalPalette_; // empty: the window had none of its own
-    struct Panel {
-        QPointer<QWidget> widget;
-        std::optional<QPalette> palette;
-        bool autoFill = false;
-    };
-    std::vector<Panel> panels_;
+    SkinColours colours_;
     std::array<SkinFramePart*, 4> parts_{};
     SkinCaptionButton* closeButton_ = nullptr;
     SkinCaptionButton* maximizeButton_ = nullptr; // shows the restore picture when maximised

@@ -26,6 +26,7 @@ public:
     // closed, mrNone when it was hidden by other means.
     int exec();
     void end(int result);
+    QWidget* window() const { return window_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "Application.h"
+#include "ModalLoop.h"
 #include "ScreenPlacement.h"
 #include "TopmostBand.h"
 #include "TrayIcon.h"
@@ -76,6 +77,11 @@ QPoint cursorPos()
 
 void setForegroundWindow(QWidget* window)
 {
+    // While a modal window is open the others take no input; bringing one of them forward
+    // brings the innermost modal window instead, as it would otherwise vanish behind it.
+    if (Application* app = Application::instance(); app && !app->modalLoops().empty())
+        if (QWidget* modal = app->modalLoops().back()->window(); modal && modal->isVisible())
+            window = modal;
     if (!window->isVisible() || window->isMinimized())
         return;
     window->raise();

@@ -54,8 +54,19 @@ class MainWindowTest(DesktopTestCase):
         page = program.grab_main()
 
         def alt_f4():
+            # The window manager may take a moment to give the keyboard to a window it has
+            # just activated; a key pressed before that goes nowhere, and a person presses
+            # again. So press until the window goes, a few times at most.
             desktop.activate(wid)
-            desktop.key("alt+F4")
+            desktop.wait(lambda: desktop.active_window() == wid, 10.0,
+                         "the main window did not become active")
+            for _ in range(3):
+                desktop.key("alt+F4")
+                try:
+                    program.wait_main_window(shown=False, timeout=8)
+                    return
+                except TimeoutError:
+                    pass
 
         def taskbar_close():
             desktop.request_close(wid)

@@ -1,5 +1,6 @@
 #include "PopupMenu.h"
 
+#include "FocusSettling.h"
 #include "MenuItem.h"
 
 #include <QMenu>
@@ -45,6 +46,7 @@ void PopupMenu::setImages(const ImageList* images)
 
 void PopupMenu::popup(int x, int y)
 {
+    settlePendingDeactivation();
     menu_->exec(QPoint(x, y));
 }
 

@@ -58,6 +58,26 @@ class TrayMenuTest(DesktopTestCase):
         self.assertStays(program.main_shown, 1.0)
         self.assertEqual(self.browser.urls(), [])
 
+    def test_a_right_click_just_after_switching_to_another_program_keeps_the_menu_open(self):
+        # The toolkit learns that the program lost the focus only some 400 ms late; a menu
+        # opened in between used to flash and close. The race needs a few rounds to show.
+        program, desktop = self.program, self.desktop
+        other = self.session.spawn("other-xmessage", [
+            "xmessage", "-geometry", "300x200+500+300", "-name", "other-application", "other"])
+        self.addCleanup(other.stop)
+        other_window = desktop.wait(lambda: next(iter(
+            desktop.windows(wm_class="other-application", viewable=True)), None))
+        for round_ in range(20):
+            with self.subTest(round=round_):
+                desktop.activate(other_window)
+                desktop.wait(lambda: desktop.active_window() == other_window)
+                program.click_icon(button=3)
+                program.wait_until_menu(10.0)
+                self.assertStays(program.menu, 0.8, "the menu closed by itself")
+                desktop.key("Escape")
+                program.wait_menu_closed()
+        self.assertShown()
+
     def test_hovering_over_the_icon_shows_no_tooltip(self):
         icon = self.program.wait_tray_icon()
         self.desktop.move(icon.x + icon.width // 2, icon.y + icon.height // 2)

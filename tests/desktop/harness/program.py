@@ -233,17 +233,8 @@ class Program:
 
     def open_menu(self, at=None, timeout=30.0):
         """Right click on the docked icon; waits until the menu is shown and returns it."""
-        # Now and then a click on the docked icon goes unanswered (seen on a loaded machine,
-        # cause not yet found); a person clicks again, and so does this, twice at most.
-        menu = None
-        for attempt in range(3):
-            self.click_icon(button=3, at=at)
-            try:
-                menu = self.wait_until_menu(timeout if attempt == 2 else 8.0)
-                break
-            except TimeoutError:
-                if attempt == 2:
-                    raise
+        self.click_icon(button=3, at=at)
+        menu = self.wait_until_menu(timeout)
         self.wait_painted(menu, timeout)
         return menu
 

@@ -5,14 +5,19 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWidget>
 
 namespace platform {
 
 namespace {
 constexpr char kClaimedProperty[] = "platformTrayIconClaimed";
-constexpr int kTrayPollMs = 1000;
+
+// The platform's native interface as the QObject it is. Its class is not among the public
+// headers; it derives from QObject alone, so the object starts with its QObject part.
+QObject* platformNativeObject()
+{
+    return reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+}
 
 std::optional<bool>& trayAvailableForTesting()
 {
@@ -34,12 +39,15 @@ void TrayIcon::setTrayAvailableForTesting(std::optional<bool> available)
 }
 
 TrayIcon::TrayIcon(QWidget* window, unsigned id)
-    : QObject(window), window_(window), id_(id), tray_(new QSystemTrayIcon(this)),
-      waitForTray_(new QTimer(this))
+    : QObject(window), window_(window), id_(id), tray_(new QSystemTrayIcon(this))
 {
     connect(tray_, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
-    waitForTray_->setInterval(kTrayPollMs);
-    connect(waitForTray_, &QTimer::timeout, this, &TrayIcon::retryDocking);
+    // The X11 platform announces every change of the tray's manager window, so no timer has
+    // to look for a tray. Queued: the toolkit re-docks its own icon on the same signal first.
+    if (QObject* native = platformNativeObject();
+        native && native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0)
+        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(trayWindowChanged()),
+                Qt::QueuedConnection);
 }
 
 void TrayIcon::update(const NotifyIconData& data)
@@ -58,13 +66,10 @@ void TrayIcon::show()
 {
     tray_->show();
     watchDockedWidget();
-    if (!isTrayAvailable())
-        waitForTray_->start();
 }
 
 void TrayIcon::remove()
 {
-    waitForTray_->stop();
     tray_->hide();
     deleteLater();
 }
@@ -146,12 +151,16 @@ void TrayIcon::watchDockedWidget()
     }
 }
 
-void TrayIcon::retryDocking()
+void TrayIcon::trayWindowChanged()
 {
-    if (!isTrayAvailable())
+    if (!tray_->isVisible() || !isTrayAvailable())
         return;
-    waitForTray_->stop();
-    // Shown while there was no tray, the icon was never docked; showing it again docks it.
+    // After a restart of the tray the toolkit docks its icon as a new widget, which needs the
+    // release filter again; an icon shown while there was no tray was never docked at all,
+    // and showing it again docks it.
+    watchDockedWidget();
+    if (docked_)
+        return;
     tray_->hide();
     tray_->show();
     watchDockedWidget();

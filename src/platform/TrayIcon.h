@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 
-class QTimer;
 class QWidget;
 
 namespace platform {
@@ -44,14 +43,17 @@ private:
     void post(std::intptr_t mouseCode);
     void onActivated(QSystemTrayIcon::ActivationReason reason);
     void watchDockedWidget();
-    void retryDocking();
+private Q_SLOTS:
+    // The X11 tray came, went or was replaced (its host restarted).
+    void trayWindowChanged();
+
+private:
 
     QWidget* window_;
     unsigned id_;
     unsigned callbackMessage_ = 0;
     bool sendsMessages_ = false;
     QSystemTrayIcon* tray_;
-    QTimer* waitForTray_;
     QPointer<QWidget> docked_;
 };
 

@@ -88,7 +88,23 @@ class TrayRestartTest(FaultTestCase):
         if while_hidden:
             program.click_icon(button=1)
             program.wait_main_window(shown=True)
+        self.assertClickCountsOnRelease()
         self.usable("after the tray came back")
+
+    def assertClickCountsOnRelease(self):
+        """The icon in the new tray still answers the release, not the press."""
+        program, desktop = self.program, self.desktop
+        icon = program.wait_tray_icon()
+        desktop.move(icon.x + icon.width // 2, icon.y + icon.height // 2)
+        desktop.press(3)
+        try:
+            self.assertStays(lambda: not program.menus(), 1.0,
+                             "the menu opened on the press of the button")
+        finally:
+            desktop.release(3)
+        program.wait_until_menu()
+        desktop.key("Escape")
+        program.wait_menu_closed()
 
     def test_icon_comes_back_while_shown(self):
         self.restart_tray(while_hidden=False)
@@ -98,6 +114,24 @@ class TrayRestartTest(FaultTestCase):
         self.restart_tray(while_hidden=True)
         self.restart_tray(while_hidden=True)  # and once more: nothing piles up
         self.assertEqual(len(self.desktop.docked_icons(self.program.pid)), 1)
+        self.exit_cleanly()
+
+
+class TrayLaterTest(FaultTestCase):
+    start_program = False
+
+    def test_started_before_any_tray(self):
+        self.session.tray_child.stop(grace=2.0)
+        self.desktop.wait(lambda: not self.session.tray_owner(), timeout=20,
+                          message="the tray did not go away")
+        program = self.program = self.start_program_run(wait=False)
+        program.wait_page()
+        self.assertEqual(self.desktop.docked_icons(program.pid), [])
+        self.session._start_tray()
+        program.wait_tray_icon(timeout=30)
+        self.shot("icon docked in the tray that came later")
+        TrayRestartTest.assertClickCountsOnRelease(self)
+        self.usable("with the tray that came later")
         self.exit_cleanly()
 
 
@@ -193,9 +227,6 @@ class ScreenChangeTest(FaultTestCase):
         sw, sh = self.root_size()
         return (x >= 0 and y >= 0 and (x + w <= sw or x == 0) and (y + h <= sh or y == 0))
 
-    @unittest.skip("open: on the 800x600 screen the tray menu does not open after the tray "
-                   "restarts under the skinned window; the window's return on screen itself "
-                   "was seen to work")
     def test_window_comes_back_on_a_smaller_screen(self):
         program = self.program
         wid = program.main_window()

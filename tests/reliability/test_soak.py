@@ -50,7 +50,7 @@ class SoakTest(DesktopTestCase):
             good = self.copy.originals[reliability.GOOD_SKIN]
             self.corpus = [(f"cut-{n}", good[:n]) for n in (0, 3, 100, len(good) // 2)]
         self.rng = random.Random(int(os.environ.get("MAIDUO_SOAK_SEED", "20071215")))
-        self.seconds = float(os.environ.get("MAIDUO_SOAK_SECONDS", "150"))
+        self.seconds = float(os.environ.get("MAIDUO_SOAK_SECONDS", "300"))
         self.counts = {}
         self.shown = True
         self.on_top = False
@@ -62,25 +62,37 @@ class SoakTest(DesktopTestCase):
 
     # -- the steps ------------------------------------------------------------------------
 
-    def step_hide_show(self):
+    def hide(self):
         program = self.program
-        if self.shown:
-            way = self.rng.choice(["menu", "alt+F4", "close request"])
-            if way == "menu":
-                program.choose("最小化")
-            elif way == "alt+F4":
-                self.desktop.activate(program.main_window())
-                self.desktop.key("alt+F4")
-            else:
-                self.desktop.request_close(program.main_window())
-            program.wait_main_window(shown=False, timeout=20)
-            self.shown = False
-            self.count(f"hide ({way})")
+        way = self.rng.choice(["menu", "alt+F4", "close request"])
+        if way == "menu":
+            program.choose("最小化")
+        elif way == "alt+F4":
+            self.desktop.activate(program.main_window())
+            self.desktop.key("alt+F4")
         else:
-            program.click_icon(button=1)
-            program.wait_main_window(shown=True, timeout=20)
-            self.shown = True
-            self.count("show")
+            self.desktop.request_close(program.main_window())
+        program.wait_main_window(shown=False, timeout=20)
+        self.shown = False
+        self.count(f"hide ({way})")
+
+    def show(self):
+        self.program.click_icon(button=1)
+        self.program.wait_main_window(shown=True, timeout=20)
+        self.shown = True
+        self.count("show")
+
+    def step_hide_show(self):
+        # A few round trips at a time, as a tray program is hidden and called back all day;
+        # half of the time it stays hidden for the steps that follow.
+        for _ in range(self.rng.randint(1, 5)):
+            if self.shown:
+                self.hide()
+                self.check("a hide")
+            self.show()
+            self.check("a show")
+        if self.rng.random() < 0.5:
+            self.hide()
 
     def step_keep_on_top(self):
         self.program.choose("窗体前端显示")

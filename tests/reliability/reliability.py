@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import procs
+from harness import memory, procs
 from harness.program import TITLE
 from harness.testcase import program_dir
 
@@ -92,21 +92,10 @@ def bad_corpus(folder):
 
 # -- memory ------------------------------------------------------------------------------
 
-def pss_kb(pid):
-    """Proportional set size of one process in KiB, or 0 when it is gone."""
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def group_pss_kb(pgid):
-    """PSS of the program and of its browser engine helpers (its process group), KiB."""
-    return sum(pss_kb(pid) for pid in procs._group_members(pgid))
+# The program's memory: the harness's reader, used here as reliability.pss_kb and
+# reliability.group_pss_kb.
+pss_kb = memory.pss_kb
+group_pss_kb = memory.group_pss_kb
 
 
 # -- message boxes -----------------------------------------------------------------------

@@ -5,8 +5,10 @@
 #include "SkinSystemMenu.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QWidget>
 #include <QWindow>
@@ -139,10 +141,23 @@ void SkinnedWindow::setClientMargins(const QMargins& margins)
         if (window_->maximumHeight() < QWIDGETSIZE_MAX)
             window_->setMaximumHeight(std::max(0, window_->maximumHeight() + grow.height()));
     }
+    // Margins and size change one after the other; whatever fills the client area (a browser
+    // view redraws at every size it is given) sees only where they end up, not the client
+    // area shrunk or grown in between.
+    const bool visible = window_->isVisible();
+    const QSize oldSize = window_->size();
+    holdGeometryEvents_ = visible;
     window_->setContentsMargins(margins);
     if (sized) {
         // the client area keeps its size; the window's top-left corner stays put
         window_->resize(window_->size() + grow);
+    }
+    holdGeometryEvents_ = false;
+    if (visible) {
+        QResizeEvent resized(window_->size(), oldSize);
+        QCoreApplication::sendEvent(window_, &resized);
+        QEvent contentsChanged(QEvent::ContentsRectChange);
+        QCoreApplication::sendEvent(window_, &contentsChanged);
     }
 }
 
@@ -341,6 +356,11 @@ bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != window_ || !theme_)
         return false;
+    // filters installed before this one (the window's own alignment of its client area) wait
+    // for the final geometry; see setClientMargins()
+    if (holdGeometryEvents_
+        && (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange))
+        return true;
     switch (event->type()) {
     case QEvent::Resize:
         layoutFrame();

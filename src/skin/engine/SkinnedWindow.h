@@ -74,4 +74,5 @@ private:
     SkinCaptionButton* minimizeButton_ = nullptr;
     QShortcut* systemMenuKey_ = nullptr;
     bool raisePending_ = false;
+    bool holdGeometryEvents_ = false;
 };

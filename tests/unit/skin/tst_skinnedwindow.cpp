@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,24 @@ protected:
         event->ignore();
         hide();
     }
+};
+
+// A child kept filling its window's contents rectangle by a filter on the window, as the
+// program's client areas are; it records every size it is given.
+class ClientFollower : public QWidget {
+public:
+    std::vector<QSize> sizes;
+
+    explicit ClientFollower(QWidget* window) : QWidget(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange)
+            setGeometry(static_cast<QWidget*>(watched)->contentsRect());
+        return false;
+    }
+    void resizeEvent(QResizeEvent* event) override { sizes.push_back(event->size()); }
 };
 
 SkinSystemMenu* openSystemMenu()
@@ -498,13 +517,19 @@ void TestSkinnedWindow::reskinKeepsTheClientAreaAndTheCorner()
 {
     const FixtureLook b = lookB();
     QWidget window;
+    auto* client = new ClientFollower(&window);
     window.move(40, 50);
     window.resize(300, 200);
     window.show();
+    QCOMPARE(client->geometry(), window.contentsRect());
+    client->sizes.clear();
     SkinnedWindow* skinned = SkinnedWindow::of(&window);
     skinned->applyTheme(themeOf(b));
     QCOMPARE(window.pos(), QPoint(40, 50));
     QCOMPARE(window.contentsRect(), QRect(6, 26, 300, 200));
+    // what fills the client area kept its size all along, never given another in between
+    QCOMPARE(client->geometry(), window.contentsRect());
+    QCOMPARE(client->sizes, std::vector<QSize>());
     QCOMPARE(window.size(), QSize(312, 234));
     QVERIFY(window.mask().isEmpty()); // skin B has square corners
     const QImage image = window.grab().toImage();

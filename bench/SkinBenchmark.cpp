@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,6 +89,45 @@ void SkinSwitchOfTheMainWindow(benchmark::State& state)
     }
 }
 BENCHMARK(SkinSwitchOfTheMainWindow)->Unit(benchmark::kMillisecond);
+
+// A window like the about window: a picture strip, a few lines of text and a push button.
+std::unique_ptr<QWidget> aboutLike()
+{
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    for (int i = 0; i < 8; ++i)
+        layout->addWidget(new QLabel(QStringLiteral("软件作者：林晓东 陈默 %1").arg(i)));
+    layout->addWidget(new QPushButton(QStringLiteral("确认")));
+    window->resize(450, 250);
+    return window;
+}
+
+// The whole of a skin command but the apply delay, for the main window with one about window
+// open: reading the skin file, making it ready, re-skinning both windows and painting them.
+// Alternates between two skin files whose frames differ in size.
+void SkinCommandForMainAndAboutWindows(benchmark::State& state)
+{
+    const std::string files[] = {MAIDUO_SKINS_DIR "/水晶眩蓝.skn", MAIDUO_SKINS_DIR "/极速快车.skn"};
+    std::unique_ptr<QWidget> windows[] = {mainLike(), aboutLike()};
+    SkinnedWindow* skinned[2];
+    QPixmap targets[2];
+    for (int w = 0; w < 2; ++w) {
+        windows[w]->show();
+        skinned[w] = new SkinnedWindow(windows[w].get());
+        skinned[w]->applyTheme(SkinTheme::fromSkin(builtIn()));
+        targets[w] = QPixmap(windows[w]->size() + QSize(64, 64));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const SkinThemePtr theme = SkinTheme::fromSkin(skin::loadSkinFile(files[++i % 2]).skin);
+        for (int w = 0; w < 2; ++w)
+            skinned[w]->applyTheme(theme);
+        QCoreApplication::processEvents();
+        for (int w = 0; w < 2; ++w)
+            windows[w]->render(&targets[w]);
+    }
+}
+BENCHMARK(SkinCommandForMainAndAboutWindows)->Unit(benchmark::kMillisecond);
 
 void OutlineOfAWindow(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Benchmarks: builds what they need in build-bench (RelWithDebInfo, MAIDUO_BENCH=ON) and prints
-# the codec micro-benchmark and the whole-program figures (a private X session, as the desktop
-# tests use). Figures only: nothing passes or fails on time. See docs/performance.md.
+# the codec and skin engine micro-benchmarks and the whole-program figures (a private X session,
+# as the desktop tests use). Figures only: nothing passes or fails on time.
+# See docs/performance.md.
 #   sh bench/run.sh [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -9,8 +10,15 @@ jobs=$(nproc)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_BENCH=ON \
   -DMAIDUO_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$jobs" --target maiduo-tv skins bench_all
+echo "## Machine"
+echo "$(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), \
+$(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+echo
 echo "## Codec"
 build-bench/bench/bench_lzhuf --benchmark_min_time=0.5
+echo
+echo "## Skin engine (offscreen)"
+build-bench/bench/bench_skin --benchmark_min_time=0.5
 echo
 echo "## Whole program"
 python3 bench/whole_program.py build-bench "${1:-10}"

@@ -5,6 +5,7 @@
 #include "ImageList.h"
 #include "MenuItem.h"
 #include "Panel.h"
+#include "PngImage.h"
 #include "Application.h"
 #include "PopupMenu.h"
 #include "TSkinEngine.h"
@@ -91,7 +92,7 @@ void Tfrm_main::loadForm()
     ImageList1 = new platform::ImageList(this, 16, 16);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
     for (int i = 0; i < 6; ++i)
-        ImageList1->add(QPixmap(QStringLiteral(":/menu/image%1.png").arg(i)));
+        ImageList1->add(platform::readPng(QStringLiteral(":/menu/image%1.png").arg(i)));
     PopupMenu1->setImages(ImageList1);
 
     // The form has loaded: from now on the skin engine skins the windows and draws the menus.

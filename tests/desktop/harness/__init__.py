@@ -9,6 +9,7 @@ Parts (each module says more):
     image     Image: pixels of screenshots, PNG reading and writing
     testcase  DesktopTestCase: unittest base wiring all of it together
     procs     process groups that never outlive the tests; wait_until
+    memory    a program's memory (PSS) summed over its process group
 Standard library only.
 """
 

@@ -17,14 +17,15 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 fi
 
-# The skin file reader, the packer and their unit tests again under AddressSanitizer and UBSan,
-# in a tree of their own (every bad skin file of the corpus goes through them there).
-# MAIDUO_SANITIZE=0 skips this part.
+# The whole program, the packer, the tools and every unit test again under AddressSanitizer
+# (leaks included) and UBSan, in a tree of their own, and a short session of the sanitized
+# program from the tray in the virtual X session (label asan). -O1 and line tables only: the
+# reports still name file and line, and the build takes half the time. Settings and
+# suppressions: tests/sanitizers. MAIDUO_SANITIZE=0 skips this part.
 if [ "${MAIDUO_SANITIZE:-1}" != 0 ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_SANITIZE=ON
-  cmake --build build-asan -j "$jobs" --target maiduo-skinpack test_skinformat test_badskins
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  build-asan/tests/unit/format/test_skinformat
-  build-asan/tests/unit/badskins/test_badskins
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_SANITIZE=ON \
+    -DMAIDUO_BUILD_TESTS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+  cmake --build build-asan -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j 1 --timeout 900 -L '^(unit|asan)$'
 fi

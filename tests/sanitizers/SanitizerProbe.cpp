@@ -20,11 +20,12 @@ __attribute__((noinline)) void leak()
     kept = nullptr; // the only pointer to it is gone
 }
 
-__attribute__((noinline)) int heapOverflow(int index)
+__attribute__((noinline)) int heapOverflow(int size)
 {
-    char* bytes = new char[16];
-    std::memset(bytes, 1, 16);
-    const int value = bytes[index];
+    // A size known only at run time: AddressSanitizer, not UBSan's object size check, sees it.
+    char* bytes = new char[size];
+    std::memset(bytes, 1, size);
+    const int value = bytes[size];
     delete[] bytes;
     return value;
 }
@@ -50,7 +51,7 @@ int main(int argc, char* argv[])
     if (std::strcmp(kind, "leak") == 0)
         leak();
     else if (std::strcmp(kind, "heap-overflow") == 0)
-        sink = heapOverflow(argc + 14); // one past the end
+        sink = heapOverflow(argc + 14); // reads one past the end
     else if (std::strcmp(kind, "stack-use-after-return") == 0)
         sink = localAddress()[1];
     else if (std::strcmp(kind, "signed-overflow") == 0)

@@ -19,13 +19,13 @@ fi
 
 # The whole program, the packer, the tools and every unit test again under AddressSanitizer
 # (leaks included) and UBSan, in a tree of their own, and a short session of the sanitized
-# program from the tray in the virtual X session (label asan). -O1 and line tables only: the
-# reports still name file and line, and the build takes half the time. Settings and
+# program from the tray in the virtual X session (label asan). No optimisation and line tables
+# only: the reports still name file and line, and the build takes half the time. Settings and
 # suppressions: tests/sanitizers. MAIDUO_SANITIZE=0 skips this part.
 if [ "${MAIDUO_SANITIZE:-1}" != 0 ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_SANITIZE=ON \
-    -DMAIDUO_BUILD_TESTS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+    -DMAIDUO_BUILD_TESTS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG"
   cmake --build build-asan -j "$jobs"
   ctest --test-dir build-asan --output-on-failure -j 1 --timeout 900 -L '^(unit|asan)$'
 fi

@@ -5,7 +5,7 @@ set -eu
 PKGS="cmake g++ make pkg-config ninja-build
  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
  qt6-image-formats-plugins libgl-dev libxcb1-dev
- libinih-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14
+ libinih-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14 clang-tidy-14
  xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
  fonts-wqy-microhei python3 desktop-file-utils appstream file dpkg-dev xdg-utils python3-gi
  libxss-dev ffmpeg qt6-translations-l10n

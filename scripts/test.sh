@@ -20,8 +20,9 @@ stage "format" sh scripts/check-format.sh
 
 # Warnings are errors in every build of the test command.
 if cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_BUILD_TESTS=ON \
-     -DMAIDUO_WERROR=ON \
+     -DMAIDUO_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
    && cmake --build build -j "$jobs"; then
+  stage "static analysis" sh scripts/check-tidy.sh build
   stage "tests (unit, desktop, reliability)" ctest --test-dir build --output-on-failure -j 1 --timeout 900
 else
   failed="$failed

@@ -7,7 +7,7 @@ namespace platform {
 
 BrowserKeys::BrowserKeys(QWebEngineView* view) : QObject(view)
 {
-    auto add = [view](QKeySequence keys, auto action) {
+    auto add = [view](const QKeySequence& keys, auto action) {
         auto* shortcut = new QShortcut(keys, view);
         // the view's keyboard focus is on a child that draws the page
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);

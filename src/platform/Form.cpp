@@ -36,7 +36,7 @@ Form::~Form()
         auto& list = owner_->owned_;
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (it->get() == this) {
-                it->release(); // being destroyed by someone else already
+                static_cast<void>(it->release()); // being destroyed by someone else already
                 list.erase(it);
                 break;
             }

@@ -47,7 +47,7 @@ public:
     void click();
 
     // Shows the image at the image index from this list (called when the menu's list changes).
-    void updateImage(const ImageList* images);
+    void updateImage(const ImageList* list);
 
 private:
     const ImageList* images() const;

@@ -21,7 +21,7 @@ namespace {
 
 QUrl checkedUrl(const QString& url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.isRelative())
         throw Error(QStringLiteral("The address \"%1\" is not valid").arg(url));
     return parsed;

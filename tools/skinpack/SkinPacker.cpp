@@ -155,7 +155,8 @@ int SkinPacker::pack(const std::string& dir, const std::string& file, bool check
     if (names.size() > Package::kMaxMembers)
         return fail(dir + ": " + std::to_string(names.size()) + " files, more than a skin may hold (1001)");
     for (const std::string& n : names)
-        if (!MemberName::fitsOnALine(n)) return fail(dir + ": \"" + n + "\" cannot be a member name (a line break)");
+        if (!MemberName::fitsOnALine(n)) // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, to fail
+            return fail(dir + ": \"" + n + "\" cannot be a member name (a line break)");
     if (const std::string clash = caseClash(names); !clash.empty())
         return fail(dir + ": " + clash + " differ only in case");
 

@@ -63,6 +63,7 @@ std::optional<std::vector<QPixmap>> cells(const skin::Skin& skin, const std::str
     const QPixmap pixmap = QPixmap::fromImage(toImage(*bitmap));
     const int width = bitmap->width / count;
     std::vector<QPixmap> result;
+    result.reserve(count);
     for (int i = 0; i < count; ++i)
         result.push_back(pixmap.copy(i * width, 0, width, bitmap->height));
     return result;

@@ -262,7 +262,7 @@ QRect SkinnedWindow::iconRect() const
     return QRect(t.iconLeft, top, t.iconSize, t.iconSize);
 }
 
-Qt::Edges SkinnedWindow::edgesAt(const QPoint& p) const
+Qt::Edges SkinnedWindow::edgesAt(const QPoint& windowPos) const
 {
     Qt::Edges edges;
     if (!theme_ || !isResizable())
@@ -273,24 +273,24 @@ Qt::Edges SkinnedWindow::edgesAt(const QPoint& p) const
     // The title bar's top rows are the top border, as thick as the other borders.
     const int grip = std::max({m.left(), m.right(), m.bottom()});
     const int corner = std::max(2 * grip, kMinCornerGrip);
-    if (p.x() < m.left())
+    if (windowPos.x() < m.left())
         edges |= Qt::LeftEdge;
-    if (p.x() >= w - m.right())
+    if (windowPos.x() >= w - m.right())
         edges |= Qt::RightEdge;
-    if (p.y() < std::min(grip, m.top()))
+    if (windowPos.y() < std::min(grip, m.top()))
         edges |= Qt::TopEdge;
-    if (p.y() >= h - m.bottom())
+    if (windowPos.y() >= h - m.bottom())
         edges |= Qt::BottomEdge;
     if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
-        if (p.x() < corner)
+        if (windowPos.x() < corner)
             edges |= Qt::LeftEdge;
-        else if (p.x() >= w - corner)
+        else if (windowPos.x() >= w - corner)
             edges |= Qt::RightEdge;
     }
     if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
-        if (p.y() < corner)
+        if (windowPos.y() < corner)
             edges |= Qt::TopEdge;
-        else if (p.y() >= h - corner)
+        else if (windowPos.y() >= h - corner)
             edges |= Qt::BottomEdge;
     }
     return edges;

@@ -64,7 +64,7 @@ std::optional<Bitmap> BmpDecoder::decode(const std::uint8_t* data, std::size_t s
         const std::uint64_t paletteAt = kFileHeader + infoSize;
         if (paletteAt + 4ull * colorsUsed > size) return fail(error, "BMP palette runs past the end");
         for (std::uint32_t i = 0; i < colorsUsed; ++i) {
-            const std::uint8_t* e = data + paletteAt + 4 * i;
+            const std::uint8_t* e = data + paletteAt + std::size_t{4} * i;
             palette[i] =
                 0xFF000000u | static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
         }

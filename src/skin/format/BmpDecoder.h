@@ -18,7 +18,7 @@ namespace skin {
 class BmpDecoder {
 public:
     static constexpr int kMaxSide = 16384;
-    static constexpr std::uint64_t kMaxPixels = 16u * 1024u * 1024u;
+    static constexpr std::uint64_t kMaxPixels = std::uint64_t{16} * 1024 * 1024;
 
     static std::optional<Bitmap> decode(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
 

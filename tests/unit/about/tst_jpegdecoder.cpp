@@ -124,7 +124,7 @@ void TestJpegDecoder::refusesDamagedPictures_data()
     QTest::newRow("zero height") << withFrameSize(good, 166, 0);
     QTest::newRow("huge announced size") << withFrameSize(good, 65000, 65000);
     QByteArray garbled = good;
-    for (int i = garbled.size() / 3; i < garbled.size() / 3 + 64; ++i)
+    for (qsizetype i = garbled.size() / 3; i < garbled.size() / 3 + 64; ++i)
         garbled[i] = char(0xFF);
     QTest::newRow("run of marker bytes in the scan") << garbled;
     QByteArray oneComponent = good;
@@ -144,7 +144,7 @@ void TestJpegDecoder::aboutPictureIsTheStripPicture()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     // Baseline frame with three colour components.
-    const int frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
     QVERIFY(frame > 0);
     QCOMPARE(int(uchar(bytes[frame + 9])), 3);
     const QImage picture = JpegDecoder::decode(bytes);

@@ -261,7 +261,8 @@ std::vector<BadSkin> makeCorpus(const Bytes& good)
         Status::Damaged);
 
     // Other kinds of files under the skin's name.
-    const std::string png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+    const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+    const std::string png(pngStart, sizeof pngStart - 1);
     add("foreign-png", Bytes(png.begin(), png.end()), Status::Damaged);
     Bytes noise(8192);
     std::uint32_t state = 12345;

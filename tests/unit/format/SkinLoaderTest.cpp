@@ -85,7 +85,7 @@ const DamagedCase kDamaged[] = {
      [] {
          const auto p = SkinFixture::tiny().package();
          const std::size_t list = p[4] | static_cast<std::size_t>(p[5]) << 8;
-         return SkinFixture::packed(le32(p, 16 + list + 4 * 2, 0x00FFFFFF)); // the third member
+         return SkinFixture::packed(le32(p, 16 + list + std::size_t{4} * 2, 0x00FFFFFF)); // the third member
      },
      "runs past"},
     {"SizesTableOverruns",

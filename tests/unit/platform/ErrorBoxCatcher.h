@@ -22,7 +22,7 @@ class ErrorBoxCatcher {
 public:
     explicit ErrorBoxCatcher(std::function<void()> whileUp = {})
     {
-        platform::ErrorBox::setHook([this, whileUp](QMessageBox& box) {
+        platform::ErrorBox::setHook([this, whileUp = std::move(whileUp)](QMessageBox& box) {
             boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.isVisible()});
             if (whileUp)
                 whileUp();

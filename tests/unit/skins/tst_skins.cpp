@@ -69,7 +69,7 @@ bool load(const QString& folder, LoadedSkin* out)
     return true;
 }
 
-double channel(int v)
+double channel(unsigned v)
 {
     const double c = v / 255.0;
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);

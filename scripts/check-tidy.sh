@@ -1,0 +1,29 @@
+#!/bin/sh
+# clang-tidy (14, as Debian 12 has it) with the checks of .clang-tidy over every C++ file the
+# build compiles from src, tools and tests; any finding fails. Needs a configured and built
+# tree (moc's output is part of the files) with compile_commands.json: the test command's
+# build has one. Usage: sh scripts/check-tidy.sh [BUILD_DIR] (default: build).
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build}
+clang_tidy=clang-tidy-14
+command -v "$clang_tidy" >/dev/null 2>&1 || clang_tidy=clang-tidy
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "tidy: no $build/compile_commands.json (configure with CMAKE_EXPORT_COMPILE_COMMANDS=ON)"
+  exit 1
+fi
+files=$(grep -o '"file": "[^"]*"' "$build/compile_commands.json" | sed 's/^"file": "//; s/"$//' \
+  | grep -E "^$root/(src|tools|tests)/" | sort -u)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# Only our own headers: not Qt's, and not what moc writes into the build tree.
+# shellcheck disable=SC2086
+printf '%s\n' $files | xargs -P "$(nproc)" -n 4 "$clang_tidy" -p "$build" --quiet \
+  --header-filter="^$root/(src|tools|tests)/" --warnings-as-errors='*' >"$log" 2>&1 || status=$?
+if [ "${status:-0}" != 0 ]; then
+  grep -E -A3 "(warning|error):" "$log" || cat "$log"
+  echo "tidy: findings above (checks in .clang-tidy)"
+  exit 1
+fi
+echo "tidy: no findings in $(printf '%s\n' $files | wc -l) files"

@@ -128,14 +128,29 @@ class Chromium(Program):
         return None
 
 
-def timed_start(kind, session, folder, portal, name):
+def drawn(line, geometry):
+    """Whether the top rows of a window show a picture: its title bar (a skinned or a managed
+    window's) or the page's header, not one flat colour."""
+    x, y, w, _h = geometry
+    picture = line.picture((x, y, w, 20))
+    return picture is not None and len({picture[i:i + 4] for i in range(0, len(picture), 4)}) > 3
+
+
+def timed_start(kind, session, folder, portal, name, line=None):
+    """Starts a program; (program, mapped, loaded, drawn): seconds from the start until its
+    window is viewable, until the start page shows, and (with line) until the window's top
+    rows are drawn."""
     started = time.monotonic()
     program = kind(session, folder, portal, name=name).start()
-    procs.wait_until(program.main_shown, 120, interval=0.02)
+    procs.wait_until(program.main_shown, 120, interval=0.005)
     mapped = time.monotonic() - started
+    painted = None
+    if line is not None:
+        procs.wait_until(lambda: drawn(line, program.main_info().geometry), 120, interval=0.005)
+        painted = time.monotonic() - started
     procs.wait_until(lambda: not program.page_mismatches(), 120, interval=0.05)
     loaded = time.monotonic() - started
-    return program, mapped, loaded
+    return program, mapped, loaded, painted
 
 
 def median(values):
@@ -168,17 +183,18 @@ class Table:
             print("| " + " | ".join(row) + " |")
 
 
-def start_ups(session, portal, program_dir, bench_dir, runs):
+def start_ups(session, portal, program_dir, bench_dir, runs, line):
     """Start-ups of the program and of the baseline, taken in turns so that the machine's load
-    weighs on both alike: {label: (mapped, loaded, pss, pss_anon)}."""
-    figures = {label: ([], [], [], [], []) for label, _, _ in kinds(program_dir, bench_dir)}
+    weighs on both alike: {label: (mapped, loaded, pss, pss_anon, idle, drawn)}."""
+    figures = {label: ([], [], [], [], [], []) for label, _, _ in kinds(program_dir, bench_dir)}
     for run in range(runs):
         for label, kind, folder in kinds(program_dir, bench_dir):
-            program, m, l = timed_start(kind, session, folder, portal, f"{label}-{run}")
+            program, m, l, d = timed_start(kind, session, folder, portal, f"{label}-{run}", line)
             time.sleep(3)  # the engine settles after the first paint
-            mapped, loaded, pss, anon, idle = figures[label]
+            mapped, loaded, pss, anon, idle, painted = figures[label]
             mapped.append(m)
             loaded.append(l)
+            painted.append(d)
             pss.append(group_mib(program.pid))
             anon.append(group_mib(program.pid, "Pss_Anon"))
             if run < 3:
@@ -237,7 +253,7 @@ def video_runs(session, portal, program_dir, bench_dir, runs):
     for run in range(runs):
         for label, kind, folder in kinds(program_dir, bench_dir):
             mark = len(portal.events("playing"))
-            program, _, _ = timed_start(kind, session, folder, portal, f"{label}-video-{run}")
+            program, _, _, _ = timed_start(kind, session, folder, portal, f"{label}-video-{run}")
             procs.wait_until(lambda: portal.events("playing")[mark:], 60)
             figures[label]["window"].append(playing_figures(program, portal))
             if full_screen(program, portal, session):
@@ -314,15 +330,18 @@ def main():
     table = Table()
     load_before = os.getloadavg()[0]
     with Session() as session, Portal(hosts) as portal, Line(session.display) as line:
-        figures = start_ups(session, portal, program_dir, bench_dir, runs)
+        figures = start_ups(session, portal, program_dir, bench_dir, runs, line)
         ours, base = figures["program"], figures["baseline"]
-        peer = figures.get("chromium", ([], [], [], [], []))
+        peer = figures.get("chromium", ([], [], [], [], [], []))
 
         def add(name, index, unit, digits=0, scale=1):
             values = [median(f[index]) * scale if f[index] else None
                       for f in (ours, base, peer)]
             table.add(name, values[0], values[1], unit, digits, values[2])
         add(f"start → window mapped, median of {runs}", 0, "s", 2)
+        add(f"start → window drawn (its top rows), median of {runs}", 5, "s", 2)
+        table.add("start → window drawn, against the baseline's window mapped",
+                  median(ours[5]), median(base[0]), "s", 2)
         add(f"start → start page shown, median of {runs}", 1, "s", 2)
         add("PSS with the engine's processes after load, median", 2, "MiB")
         add("of which anonymous (not shared with other programs)", 3, "MiB")
@@ -330,7 +349,7 @@ def main():
             scale=1000)
 
         # The program alone: menus, skins, about windows, idling hidden.
-        program, _, _ = timed_start(Program, session, program_dir, portal, "program-work")
+        program, _, _, _ = timed_start(Program, session, program_dir, portal, "program-work")
         time.sleep(2)
         opened = tray_menu_times(program, line, session)
         table.add(f"tray right click → menu on screen, median of {len(opened)}",

@@ -23,6 +23,7 @@ void Application::initialize(const QString& programId)
         qputenv("QT_QPA_PLATFORM", "xcb");
     // Qt WebEngine shares OpenGL contexts with the widgets; this must precede QApplication.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ViewComposition::prepare();
     QCoreApplication::setApplicationName(programId); // the window class on X11
     QGuiApplication::setDesktopFileName(programId);
     // A TV page keeps playing and fetching while its window is hidden in the tray.
@@ -131,7 +132,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         const QString message = QString::fromUtf8(error.what());
-        QTimer::singleShot(0, this, [this, message] { dispatch([&] { throw Error(message); }); });
+        QTimer::singleShot(0, this, [message] { dispatch([&] { throw Error(message); }); });
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "ViewComposition.h"
 
+#include "X11Desktop.h"
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -10,21 +12,35 @@ namespace platform {
 
 namespace {
 
-// The renderer of a context made the way Qt would make one; empty when none can be made.
+// The renderer of Qt's shared context, or of a context made the way Qt would make one; empty
+// when none can be made.
 QByteArray probeRenderer()
 {
-    QOpenGLContext context;
-    if (!context.create())
-        return {};
+    QOpenGLContext own;
+    QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context || !context->isValid()) {
+        if (!own.create())
+            return {};
+        context = &own;
+    }
     QOffscreenSurface surface;
-    surface.setFormat(context.format());
+    surface.setFormat(context->format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
+    if (!surface.isValid() || !context->makeCurrent(&surface))
         return {};
-    const auto* name = context.functions()->glGetString(GL_RENDERER);
+    const auto* name = context->functions()->glGetString(GL_RENDERER);
     QByteArray renderer = name ? QByteArray(reinterpret_cast<const char*>(name)) : QByteArray();
-    context.doneCurrent();
+    context->doneCurrent();
     return renderer;
+}
+
+// Whether Qt will take the xcb platform: chosen, or the default where no Wayland is offered.
+bool runsOnX11()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return platform.startsWith("xcb");
+    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
 } // namespace
@@ -38,6 +54,24 @@ bool ViewComposition::isSoftwareRenderer(const QByteArray& renderer)
         if (name.contains(software))
             return true;
     return false;
+}
+
+bool ViewComposition::serverOffersGpu(const QList<QByteArray>& extensions)
+{
+    for (const char* gpu : {"DRI3", "DRI2", "NV-GLX"})
+        if (extensions.contains(gpu))
+            return true;
+    return false;
+}
+
+void ViewComposition::prepare()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")
+        || !runsOnX11())
+        return;
+    const std::optional<QList<QByteArray>> extensions = x11::serverExtensions(qgetenv("DISPLAY"));
+    if (extensions && !serverOffersGpu(*extensions))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 ViewComposition::Mode ViewComposition::choose()

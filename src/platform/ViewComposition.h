@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 namespace platform {
 
@@ -11,6 +12,17 @@ namespace platform {
 class ViewComposition {
 public:
     enum class Mode { Hardware, Software };
+
+    // Call before the application object exists. Where the program will talk to an X server
+    // that offers its clients no GPU (Xvfb, VNC servers), OpenGL could only be Mesa's emulation,
+    // and loading it costs the start-up a tenth of a second before any window: Qt is told to
+    // load no OpenGL, and choose() finds none. A user's QT_XCB_GL_INTEGRATION or
+    // QT_QUICK_BACKEND is kept.
+    static void prepare();
+
+    // Whether an X server with these extensions gives its clients a GPU to draw with: through
+    // DRI (Mesa's drivers) or NVIDIA's own GLX.
+    static bool serverOffersGpu(const QList<QByteArray>& extensions);
 
     // Call once the application object exists and before any browser view does: both the
     // engine and Qt Quick take their path when their first window is made. A user who chose a

@@ -9,11 +9,16 @@
 #include "PlaybackWatch.h"
 #include "ScreenSaverInhibitor.h"
 
+#include "X11Desktop.h"
+
 #include <QDesktopServices>
 #include <QEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineSettings>
+
+#include <utility>
 
 namespace platform {
 
@@ -29,16 +34,15 @@ QUrl checkedUrl(const QString& url)
 
 } // namespace
 
-WebBrowser::WebBrowser(QWidget* parent)
-    : QWebEngineView(parent), page_(new BrowserPage(BrowserProfile::acquire(), this)), retry_(new LoadRetry(page_)),
-      screenSaver_(new ScreenSaverInhibitor(this))
+WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(new ScreenSaverInhibitor(this))
 {
-    setPage(page_);
-    QWebEngineSettings* s = settings();
-    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // a TV page starts playing
-    connect(page_, &QWebEnginePage::fullScreenRequested, this, &WebBrowser::onFullScreenRequested);
-    connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
+    // Shown, a view without a page makes one of the default profile: hidden until makePage.
+    // Its parent paints the place meanwhile, with the window around it.
+    hide();
+    if (!isWindow()) {
+        paintWatched_ = parentWidget();
+        paintWatched_->installEventFilter(this);
+    }
     new BrowserKeys(this);
 }
 
@@ -47,14 +51,57 @@ WebBrowser::~WebBrowser()
     // The page may be shown by the full-screen window; bring it home so it goes with this view.
     delete fullScreen_;
     screenSaver_->setInhibited(false);
-    // The page goes before its profile.
-    delete page_;
-    BrowserProfile::release();
+    if (page_) {
+        // The page goes before its profile.
+        delete page_;
+        BrowserProfile::release();
+    }
+}
+
+void WebBrowser::makePage()
+{
+    if (page_)
+        return;
+    if (paintWatched_)
+        paintWatched_->removeEventFilter(this);
+    // The window's first picture goes out before the engine takes this thread.
+    x11::flush();
+    page_ = new BrowserPage(BrowserProfile::acquire(), this);
+    retry_ = new LoadRetry(page_);
+    setPage(page_);
+    QWebEngineSettings* s = page_->settings();
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // a TV page starts playing
+    connect(page_, &QWebEnginePage::fullScreenRequested, this, &WebBrowser::onFullScreenRequested);
+    connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
+    if (!pending_.isEmpty())
+        load(std::exchange(pending_, QUrl()));
+    if (!isWindow()) {
+        show();
+        // Nothing else in the window takes the keys; the page's shortcuts need them.
+        if (!window()->focusWidget())
+            setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWebEnginePage* WebBrowser::page() const
+{
+    const_cast<WebBrowser*>(this)->makePage();
+    return page_;
+}
+
+QWebEngineSettings* WebBrowser::settings() const
+{
+    return page()->settings();
 }
 
 void WebBrowser::navigate(const QString& url)
 {
-    load(checkedUrl(url));
+    const QUrl parsed = checkedUrl(url);
+    if (page_)
+        load(parsed);
+    else
+        pending_ = parsed;
 }
 
 void WebBrowser::navigate(const QString& url, const QVariant& flags, const QVariant& targetFrameName)
@@ -65,8 +112,10 @@ void WebBrowser::navigate(const QString& url, const QVariant& flags, const QVari
     const int bits = flags.toInt(&isNumber);
     if (isNumber && (bits & navOpenInNewWindow))
         openInDesktopBrowser(parsed);
-    else
+    else if (page_)
         load(parsed);
+    else
+        pending_ = parsed;
 }
 
 void WebBrowser::openInDesktopBrowser(const QUrl& url)
@@ -91,7 +140,7 @@ void WebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
 
 void WebBrowser::leaveFullScreen()
 {
-    if (fullScreen_)
+    if (fullScreen_ && page_)
         page_->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
@@ -110,11 +159,12 @@ void WebBrowser::updateScreenSaver()
     const QWidget* home = window();
     const bool homeSeen = home->isVisible() && !home->isMinimized();
     const bool seen = fullScreen_ ? fullScreen_->isVisible() && !fullScreen_->isMinimized() : homeSeen;
-    screenSaver_->setInhibited(seen && page_->playback()->playing());
+    screenSaver_->setInhibited(seen && page_ && page_->playback()->playing());
 }
 
 void WebBrowser::showEvent(QShowEvent* event)
 {
+    makePage();
     // Whether the viewer sees the page follows the window it lives in.
     if (window() != watchedWindow_) {
         if (watchedWindow_)
@@ -128,6 +178,11 @@ void WebBrowser::showEvent(QShowEvent* event)
 
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == paintWatched_ && event->type() == QEvent::Paint && !pageQueued_) {
+        // Queued: the picture being painted is sent to the screen first.
+        pageQueued_ = true;
+        QTimer::singleShot(0, this, &WebBrowser::makePage);
+    }
     if (watched == watchedWindow_) {
         switch (event->type()) {
         case QEvent::Hide:

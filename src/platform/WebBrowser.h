@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QUrl>
 #include <QVariant>
 #include <QWebEngineView>
 
-class QUrl;
 class QWebEngineFullScreenRequest;
+class QWebEngineSettings;
 
 namespace platform {
 
@@ -20,6 +21,11 @@ class ScreenSaverInhibitor;
 // portal stores is kept on disk (see BrowserProfile); a page that fails to load is loaded
 // again until it does (see LoadRetry); while a video plays where the viewer sees it, the
 // screen saver is held off.
+//
+// The browser engine starts with the view's first page and holds this thread for a good part of
+// a second. So the page is made only once the place of the view has been painted (or when
+// the view itself is shown, or the page asked for): the window is on screen at once, and an
+// address given before then is loaded when the page is made.
 class WebBrowser : public QWebEngineView {
     Q_OBJECT
 public:
@@ -39,6 +45,11 @@ public:
     // Opens the address in the desktop's default browser; raises Error when that fails.
     static void openInDesktopBrowser(const QUrl& url);
 
+    // The page and its settings, made first if they are not yet (these hide the view's own,
+    // which would make a page of the engine's default profile).
+    QWebEnginePage* page() const;
+    QWebEngineSettings* settings() const;
+
     FullScreenWindow* fullScreenWindow() const;
     LoadRetry* loadRetry() const { return retry_; }
     // Whether the screen saver is held off now.
@@ -49,13 +60,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makePage();
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
     void leaveFullScreen();
     void updateScreenSaver();
 
-    BrowserPage* page_;
-    LoadRetry* retry_;
+    BrowserPage* page_ = nullptr;
+    LoadRetry* retry_ = nullptr;
     ScreenSaverInhibitor* screenSaver_;
+    QUrl pending_;                   // the address to load once the page is made
+    QPointer<QWidget> paintWatched_; // the parent whose first paint makes the page
+    bool pageQueued_ = false;
     QPointer<FullScreenWindow> fullScreen_;
     QPointer<QWidget> watchedWindow_;
 };

@@ -8,6 +8,13 @@ bool available()
     return false;
 }
 
+std::optional<QList<QByteArray>> serverExtensions(const QByteArray&)
+{
+    return std::nullopt;
+}
+
+void flush() {}
+
 bool wmRunning()
 {
     return false;

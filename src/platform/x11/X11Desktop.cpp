@@ -84,6 +84,30 @@ bool available()
     return connection() != nullptr;
 }
 
+std::optional<QList<QByteArray>> serverExtensions(const QByteArray& display)
+{
+    xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    Reply<xcb_list_extensions_reply_t> reply(xcb_list_extensions_reply(c, xcb_list_extensions(c), nullptr));
+    if (reply)
+        for (auto it = xcb_list_extensions_names_iterator(reply.get()); it.rem; xcb_str_next(&it))
+            names.append(QByteArray(xcb_str_name(it.data), xcb_str_name_length(it.data)));
+    xcb_disconnect(c);
+    if (!reply)
+        return std::nullopt;
+    return names;
+}
+
+void flush()
+{
+    if (xcb_connection_t* c = connection())
+        xcb_flush(c);
+}
+
 bool wmRunning()
 {
     xcb_connection_t* c = connection();

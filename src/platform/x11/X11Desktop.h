@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+
 #include <functional>
+#include <optional>
 
 class QObject;
 class QWidget;
@@ -13,6 +17,14 @@ namespace platform::x11 {
 
 // Whether the program runs on the xcb platform with a connection to talk through.
 bool available();
+
+// The extensions an X server offers, asked over a connection of its own (usable before the
+// application object exists); nullopt when the display cannot be reached.
+std::optional<QList<QByteArray>> serverExtensions(const QByteArray& display);
+
+// Sends the requests queued so far to the X server, without waiting for an answer: what has
+// been painted reaches the screen even if this thread is busy for a while after.
+void flush();
 
 // Whether a window manager runs (its check window names itself).
 bool wmRunning();

@@ -33,6 +33,33 @@ private slots:
         QFETCH(bool, software);
         QCOMPARE(ViewComposition::isSoftwareRenderer(renderer), software);
     }
+
+    // Extension lists as the servers report them (xdpyinfo), cut to what tells them apart.
+    void serverGpu_data()
+    {
+        QTest::addColumn<QByteArrayList>("extensions");
+        QTest::addColumn<bool>("gpu");
+        const QByteArrayList common{"BIG-REQUESTS", "Composite",       "DAMAGE",   "GLX",   "MIT-SHM",
+                                    "Present",      "RANDR",           "RENDER",   "SHAPE", "SYNC",
+                                    "XFIXES",       "XInputExtension", "XKEYBOARD"};
+        QTest::newRow("Xvfb") << common << false;
+        QTest::newRow("VNC server") << QByteArrayList{"BIG-REQUESTS", "GLX", "MIT-SHM", "RANDR", "VNC-EXTENSION"}
+                                    << false;
+        QTest::newRow("nothing") << QByteArrayList{} << false;
+        QTest::newRow("Xorg, modesetting") << common + QByteArrayList{"DRI2", "DRI3"} << true;
+        QTest::newRow("Xorg, DRI2 only") << common + QByteArrayList{"DRI2"} << true;
+        QTest::newRow("XWayland with glamor") << common + QByteArrayList{"DRI3", "XWAYLAND"} << true;
+        QTest::newRow("Xorg, NVIDIA's driver") << common + QByteArrayList{"NV-CONTROL", "NV-GLX"} << true;
+        // A name that only contains one of them is not it.
+        QTest::newRow("look-alike") << common + QByteArrayList{"XDRI3-TEST"} << false;
+    }
+
+    void serverGpu()
+    {
+        QFETCH(QByteArrayList, extensions);
+        QFETCH(bool, gpu);
+        QCOMPARE(ViewComposition::serverOffersGpu(extensions), gpu);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestComposition)

@@ -50,7 +50,6 @@ private slots:
 
 private:
     std::vector<std::string> asked_;
-    Status answer_ = Status::Missing;
     std::vector<QString> versionMessages_;
 };
 

@@ -17,11 +17,11 @@ files=$(grep -o '"file": "[^"]*"' "$build/compile_commands.json" | sed 's/^"file
   | grep -E "^$root/(src|tools|tests)/" | sort -u)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# Only our own headers: not Qt's, and not what moc writes into the build tree.
-# shellcheck disable=SC2086
 # The build's -Werror is undone so that clang's warnings are judged by the checks' list, the
 # same with or without it. Qt's logging macros are meant to be called without arguments, which
-# clang's pedantic mode reports.
+# clang's pedantic mode reports. Only our own headers are checked: not Qt's, and not what moc
+# writes into the build tree.
+# shellcheck disable=SC2086
 printf '%s\n' $files | xargs -P "$(nproc)" -n 4 "$clang_tidy" -p "$build" --quiet \
   --extra-arg=-Wno-error --extra-arg=-Wno-gnu-zero-variadic-macro-arguments \
   --header-filter="^$root/(src|tools|tests)/" --warnings-as-errors='*' >"$log" 2>&1 || status=$?

@@ -13,17 +13,33 @@
 
 namespace platform {
 
-void Application::initialize(const QString& programId)
+namespace {
+
+// Sets the window system Qt is to use where the program has a preference; whether that (or
+// the user's choice) is X11.
+bool chooseWindowSystem()
 {
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty())
+        return chosen.startsWith("xcb");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
     // In a Wayland session that also offers an X server, run as an X11 program unless the user
     // chose a platform: a Wayland client can neither stay on top nor place its windows, and
     // XWayland gives both on every compositor that has it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
+} // namespace
+
+void Application::initialize(const QString& programId)
+{
+    const bool onX11 = chooseWindowSystem();
     // Qt WebEngine shares OpenGL contexts with the widgets; this must precede QApplication.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    ViewComposition::prepare();
+    ViewComposition::prepare(onX11);
     QCoreApplication::setApplicationName(programId); // the window class on X11
     QGuiApplication::setDesktopFileName(programId);
     // A TV page keeps playing and fetching while its window is hidden in the tray.

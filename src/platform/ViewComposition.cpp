@@ -34,15 +34,6 @@ QByteArray probeRenderer()
     return renderer;
 }
 
-// Whether Qt will take the xcb platform: chosen, or the default where no Wayland is offered.
-bool runsOnX11()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
-        return platform.startsWith("xcb");
-    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY");
-}
-
 } // namespace
 
 bool ViewComposition::isSoftwareRenderer(const QByteArray& renderer)
@@ -64,10 +55,10 @@ bool ViewComposition::serverOffersGpu(const QList<QByteArray>& extensions)
     return false;
 }
 
-void ViewComposition::prepare()
+void ViewComposition::prepare(bool onX11)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")
-        || !runsOnX11())
+    if (!onX11 || !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")
+        || !qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         return;
     const std::optional<QList<QByteArray>> extensions = x11::serverExtensions(qgetenv("DISPLAY"));
     if (extensions && !serverOffersGpu(*extensions))

@@ -13,12 +13,12 @@ class ViewComposition {
 public:
     enum class Mode { Hardware, Software };
 
-    // Call before the application object exists. Where the program will talk to an X server
-    // that offers its clients no GPU (Xvfb, VNC servers), OpenGL could only be Mesa's emulation,
-    // and loading it costs the start-up a tenth of a second before any window: Qt is told to
-    // load no OpenGL, and choose() finds none. A user's QT_XCB_GL_INTEGRATION or
+    // Call before the application object exists, saying whether Qt is to run on X11. Where the
+    // X server offers its clients no GPU (Xvfb, VNC servers), OpenGL could only be Mesa's
+    // emulation, and loading it costs the start-up a tenth of a second before any window: Qt is
+    // told to load no OpenGL, and choose() finds none. A user's QT_XCB_GL_INTEGRATION or
     // QT_QUICK_BACKEND is kept.
-    static void prepare();
+    static void prepare(bool onX11);
 
     // Whether an X server with these extensions gives its clients a GPU to draw with: through
     // DRI (Mesa's drivers) or NVIDIA's own GLX.

@@ -97,11 +97,7 @@ QWebEngineSettings* WebBrowser::settings() const
 
 void WebBrowser::navigate(const QString& url)
 {
-    const QUrl parsed = checkedUrl(url);
-    if (page_)
-        load(parsed);
-    else
-        pending_ = parsed;
+    loadHere(checkedUrl(url));
 }
 
 void WebBrowser::navigate(const QString& url, const QVariant& flags, const QVariant& targetFrameName)
@@ -112,10 +108,16 @@ void WebBrowser::navigate(const QString& url, const QVariant& flags, const QVari
     const int bits = flags.toInt(&isNumber);
     if (isNumber && (bits & navOpenInNewWindow))
         openInDesktopBrowser(parsed);
-    else if (page_)
-        load(parsed);
     else
-        pending_ = parsed;
+        loadHere(parsed);
+}
+
+void WebBrowser::loadHere(const QUrl& url)
+{
+    if (page_)
+        load(url);
+    else
+        pending_ = url; // loaded when the page is made
 }
 
 void WebBrowser::openInDesktopBrowser(const QUrl& url)
@@ -178,9 +180,9 @@ void WebBrowser::showEvent(QShowEvent* event)
 
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == paintWatched_ && event->type() == QEvent::Paint && !pageQueued_) {
-        // Queued: the picture being painted is sent to the screen first.
-        pageQueued_ = true;
+    if (watched == paintWatched_ && event->type() == QEvent::Paint) {
+        // Queued: the picture being painted is sent to the screen first. Later paints before
+        // then queue calls that find the page made.
         QTimer::singleShot(0, this, &WebBrowser::makePage);
     }
     if (watched == watchedWindow_) {

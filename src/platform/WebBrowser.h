@@ -61,6 +61,7 @@ protected:
 
 private:
     void makePage();
+    void loadHere(const QUrl& url);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
     void leaveFullScreen();
     void updateScreenSaver();
@@ -70,7 +71,6 @@ private:
     ScreenSaverInhibitor* screenSaver_;
     QUrl pending_;                   // the address to load once the page is made
     QPointer<QWidget> paintWatched_; // the parent whose first paint makes the page
-    bool pageQueued_ = false;
     QPointer<FullScreenWindow> fullScreen_;
     QPointer<QWidget> watchedWindow_;
 };

@@ -7,7 +7,7 @@
 #include "WindowMessage.h"
 #include "X11Desktop.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
@@ -106,10 +106,10 @@ void TrayIcon::shown()
     qCInfo(lcTrayIcon) << "tray icon shown as" << (statusNotifier_ ? "StatusNotifierItem" : "XEmbed icon");
     static bool toldUndocked = false;
     if (!docked_ && !statusNotifier_ && x11::systemTrayPresent() && !toldUndocked) {
-        // The docked widget is found by its class name, which Qt does not promise to keep.
+        // The docked widget is found by Qt's own class name, which Qt does not promise to keep.
         toldUndocked = true;
-        qCWarning(lcTrayIcon) << "no docked tray icon widget (QSystemTrayIconSys) found: a click on the icon "
-                                 "is seen only as Qt reports it";
+        qCWarning(lcTrayIcon) << "no docked tray icon widget found: a click on the icon is seen only as Qt "
+                                 "reports it";
     }
     if (!statusNotifier_ || exported_)
         return;
@@ -190,8 +190,8 @@ void TrayIcon::watchDockedWidget()
     if (docked_)
         return;
     // Qt docks an X11 icon as a widget of its own; it is the one no other icon has claimed.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QSystemTrayIconSys") && !widget->property(kClaimedProperty).toBool()) {
+    for (QWidget* widget : x11::dockedTrayIconWidgets()) {
+        if (!widget->property(kClaimedProperty).toBool()) {
             widget->setProperty(kClaimedProperty, true);
             widget->installEventFilter(this);
             docked_ = widget;

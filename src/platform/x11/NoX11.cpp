@@ -40,6 +40,11 @@ bool systemTrayPresent()
     return false;
 }
 
+QList<QWidget*> dockedTrayIconWidgets()
+{
+    return {};
+}
+
 bool focusIsElsewhere()
 {
     return false;

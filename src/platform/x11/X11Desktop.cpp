@@ -1,6 +1,7 @@
 #include "X11Desktop.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -194,6 +195,17 @@ bool systemTrayPresent()
     Reply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+QList<QWidget*> dockedTrayIconWidgets()
+{
+    QList<QWidget*> docked;
+    if (!available())
+        return docked;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QSystemTrayIconSys"))
+            docked.append(widget);
+    return docked;
 }
 
 bool focusIsElsewhere()

@@ -43,6 +43,11 @@ bool addStateBeforeMap(QWidget* window, const char* stateAtom);
 // Whether an XEmbed system tray holds the first screen's tray selection.
 bool systemTrayPresent();
 
+// The widgets Qt shows its docked XEmbed tray icons in, one per shown icon. They are found by
+// the class name of Qt's own widget, which Qt does not promise to keep: empty when there are
+// none, or when this Qt names them otherwise.
+QList<QWidget*> dockedTrayIconWidgets();
+
 // Whether the X input focus is in a window other than the program's own; false when unknown.
 bool focusIsElsewhere();
 

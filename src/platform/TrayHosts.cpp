@@ -1,5 +1,6 @@
 #include "TrayHosts.h"
 
+#include "PlatformLog.h"
 #include "X11Desktop.h"
 
 #include <QDBusConnection>
@@ -8,13 +9,10 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 
 namespace platform {
 
 namespace {
-Q_LOGGING_CATEGORY(lcTray, "maiduo.tray")
-
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 } // namespace

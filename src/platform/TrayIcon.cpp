@@ -2,13 +2,13 @@
 
 #include "ExportedMenu.h"
 #include "NotifyIcon.h"
+#include "PlatformLog.h"
 #include "PopupMenu.h"
 #include "TrayHosts.h"
 #include "WindowMessage.h"
 #include "X11Desktop.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
@@ -17,8 +17,6 @@ namespace platform {
 
 namespace {
 constexpr char kClaimedProperty[] = "platformTrayIconClaimed";
-
-Q_LOGGING_CATEGORY(lcTrayIcon, "maiduo.tray")
 
 std::optional<bool>& trayAvailableForTesting()
 {
@@ -103,13 +101,13 @@ void TrayIcon::shown()
     // The toolkit docks an X11 icon as a widget of its own at once, and makes none for an
     // icon that speaks StatusNotifierItem.
     statusNotifier_ = !docked_ && TrayHosts::statusNotifierHostReady();
-    qCInfo(lcTrayIcon) << "tray icon shown as" << (statusNotifier_ ? "StatusNotifierItem" : "XEmbed icon");
+    qCInfo(lcTray) << "tray icon shown as" << (statusNotifier_ ? "StatusNotifierItem" : "XEmbed icon");
     static bool toldUndocked = false;
     if (!docked_ && !statusNotifier_ && x11::systemTrayPresent() && !toldUndocked) {
         // The docked widget is found by Qt's own class name, which Qt does not promise to keep.
         toldUndocked = true;
-        qCWarning(lcTrayIcon) << "no docked tray icon widget found: a click on the icon is seen only as Qt "
-                                 "reports it";
+        qCWarning(lcTray) << "no docked tray icon widget found: a click on the icon is seen only as Qt "
+                             "reports it";
     }
     if (!statusNotifier_ || exported_)
         return;

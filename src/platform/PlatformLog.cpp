@@ -1,0 +1,7 @@
+#include "PlatformLog.h"
+
+namespace platform {
+
+Q_LOGGING_CATEGORY(lcTray, "maiduo.tray")
+
+} // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace platform {
+
+// The platform's log categories; QT_LOGGING_RULES="maiduo.*.debug=true" shows all of them.
+// The tray: which hosts are there, how the icon was shown, what could not be found.
+Q_DECLARE_LOGGING_CATEGORY(lcTray)
+
+} // namespace platform

@@ -3,7 +3,9 @@
 #include "DownloadSaver.h"
 #include "ExternalLinkPage.h"
 #include "PageDialog.h"
+#include "PlatformLog.h"
 #include "PlaybackWatch.h"
+#include "RendererRecovery.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,7 +18,7 @@
 namespace platform {
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent), playback_(new PlaybackWatch(this))
+    : QWebEnginePage(profile, parent), playback_(new PlaybackWatch(this)), recovery_(new RendererRecovery(this))
 {
     // Its source would open in a new window, which here means the desktop's browser.
     action(QWebEnginePage::ViewSource)->setVisible(false);
@@ -27,6 +29,39 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::printRequested, this, &BrowserPage::print);
+}
+
+bool BrowserPage::mayLeave(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+}
+
+bool BrowserPage::shownByEngine(const QUrl& url)
+{
+    static const QStringList schemes{
+        QStringLiteral("http"),   QStringLiteral("https"),      QStringLiteral("about"),
+        QStringLiteral("data"),   QStringLiteral("blob"),       QStringLiteral("file"),
+        QStringLiteral("qrc"),    QStringLiteral("filesystem"), QStringLiteral("view-source"),
+        QStringLiteral("chrome"), QStringLiteral("devtools")};
+    return schemes.contains(url.scheme());
+}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    // The crash page stands for the address it replaced: reloading it reloads that.
+    if (isMainFrame && type == NavigationTypeReload && recovery_->showingCrashPage()) {
+        QTimer::singleShot(0, recovery_, &RendererRecovery::reloadByViewer);
+        return false;
+    }
+    if (isMainFrame && url.scheme() != QLatin1String("data"))
+        recovery_->leftCrashPage();
+    // An address the engine does not show itself goes to the desktop's handler for its scheme.
+    if (!shownByEngine(url) && !mayLeave(url)) {
+        qCWarning(lcBrowser) << "refused to hand" << url.scheme() << "address to the desktop:" << url.toString();
+        return false;
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType)

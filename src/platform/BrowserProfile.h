@@ -7,12 +7,15 @@ namespace platform {
 // The one profile the program's pages use: on disk, so that what the portal stores (logins in
 // cookies, local storage, the HTTP cache) is there again at the next start. Qt's default
 // profile keeps all of it in memory only. What its pages download is saved (DownloadSaver).
+// Where those folders cannot be made or written (read-only, a full disk, another owner), the
+// profile keeps everything in memory for this run and the viewer is told so, once.
 class BrowserProfile : public QWebEngineProfile {
     Q_OBJECT
 public:
     static constexpr const char* kStorageName = "browser";
 
-    explicit BrowserProfile(QObject* parent);
+    // On disk, or off the record (in memory only) when onDisk is false.
+    BrowserProfile(bool onDisk, QObject* parent);
 
     // The program's profile, made at the first call; every acquire() is matched by a
     // release(), and the last release deletes it. Its pages must be gone by then, and it must
@@ -25,6 +28,11 @@ public:
     // folder (XDG_DATA_HOME and XDG_CACHE_HOME, each with the program's name).
     static QString storageFolder();
     static QString cacheFolder();
+
+    // The first of the given folders that cannot be made, or written into; empty when all can.
+    static QString unwritableFolder(const QStringList& folders);
+    // What the viewer is told when the folder cannot keep anything.
+    static QString notKeptMessage(const QString& folder);
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #include "ExternalLinkPage.h"
 
 #include "Application.h"
+#include "BrowserPage.h"
 #include "Error.h"
+#include "PlatformLog.h"
 #include "WebBrowser.h"
 
 #include <QTimer>
@@ -26,10 +28,15 @@ void ExternalLinkPage::open(const QUrl& url)
     if (done_ || url.isEmpty() || url.scheme() == QLatin1String("about"))
         return;
     done_ = true;
+    deleteLater();
+    if (!BrowserPage::mayLeave(url)) {
+        // As in a browser without a handler for it: nothing happens for the viewer.
+        qCWarning(lcBrowser) << "refused to hand" << url.scheme() << "address to the desktop:" << url.toString();
+        return;
+    }
     // Leave the engine's call first: the error box runs a loop of its own.
     QTimer::singleShot(0, Application::instance(),
                        [url] { Application::dispatch([&] { WebBrowser::openInDesktopBrowser(url); }); });
-    deleteLater();
 }
 
 } // namespace platform

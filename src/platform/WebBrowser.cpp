@@ -7,6 +7,7 @@
 #include "FullScreenWindow.h"
 #include "LoadRetry.h"
 #include "PlaybackWatch.h"
+#include "RendererRecovery.h"
 #include "ScreenSaverInhibitor.h"
 
 #include "X11Desktop.h"
@@ -74,6 +75,11 @@ void WebBrowser::makePage()
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // a TV page starts playing
     connect(page_, &QWebEnginePage::fullScreenRequested, this, &WebBrowser::onFullScreenRequested);
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
+    // A page without its renderer cannot be asked to leave full screen: bring it home here.
+    connect(page_->recovery(), &RendererRecovery::rendererLost, this, [this] {
+        delete fullScreen_;
+        updateScreenSaver();
+    });
     if (!pending_.isEmpty())
         load(std::exchange(pending_, QUrl()));
     if (!isWindow()) {

@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "LoadRetry.h"
 #include "PlaybackWatch.h"
+#include "RendererRecovery.h"
 #include "WebBrowser.h"
 
 #include <QDesktopServices>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -139,6 +141,80 @@ private slots:
         QPointer<QWebEngineProfile> watched(profile);
         delete first;
         QVERIFY(watched); // the second still uses it
+    }
+
+    // A folder that cannot be made or written is named, so the profile stays in memory.
+    void unwritableFolders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fine = dir.filePath(QStringLiteral("data/browser"));
+        QFile blocker(dir.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString underFile = dir.filePath(QStringLiteral("file/browser"));
+        // read-only to root as well
+        const QString readOnly = QStringLiteral("/proc/self/maiduo-browser");
+
+        using platform::BrowserProfile;
+        QCOMPARE(BrowserProfile::unwritableFolder({fine, dir.filePath(QStringLiteral("cache"))}), QString());
+        QVERIFY(QFileInfo(fine).isDir()); // made on the way
+        QVERIFY(QDir(fine).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(BrowserProfile::unwritableFolder({underFile, fine}), underFile);
+        QCOMPARE(BrowserProfile::unwritableFolder({fine, readOnly}), readOnly);
+        QVERIFY(BrowserProfile::notKeptMessage(underFile).contains(underFile));
+    }
+
+    void crashWaits_data()
+    {
+        QTest::addColumn<int>("crash");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("first: at once") << 1 << 0;
+        QTest::newRow("second within the calm time") << 2 << 1000;
+        QTest::newRow("third") << 3 << 2000;
+        QTest::newRow("fourth: the crash page") << 4 << -1;
+        QTest::newRow("later ones too") << 50 << -1;
+        QTest::newRow("nonsense") << 0 << 0;
+    }
+    void crashWaits()
+    {
+        QFETCH(int, crash);
+        QFETCH(int, delayMs);
+        QCOMPARE(platform::RendererRecovery::reloadDelayMs(crash), delayMs);
+    }
+
+    // The address on the crash page is text, whatever the page's address held.
+    void crashPageEscapes()
+    {
+        const QUrl url(QStringLiteral("http://tv.example/a?q=\"><script>alert(1)</script>&b=1"));
+        const QString html = platform::RendererRecovery::crashPageHtml(url, QWebEnginePage::CrashedTerminationStatus);
+        QVERIFY(!html.contains(QStringLiteral("<script>")));
+        QVERIFY(html.contains(QStringLiteral("重新加载")));
+    }
+
+    void leavingSchemes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("mayLeave");
+        QTest::addColumn<bool>("shownByEngine");
+        QTest::newRow("web") << "http://www.example.com/" << true << true;
+        QTest::newRow("secure web") << "https://www.example.com/x" << true << true;
+        QTest::newRow("mail") << "mailto:tv@example.com" << true << false;
+        QTest::newRow("file share") << "smb://host/share" << false << false;
+        QTest::newRow("ssh files") << "sftp://host/x" << false << false;
+        QTest::newRow("game store") << "steam://run/1" << false << false;
+        QTest::newRow("phone") << "tel:+861234" << false << false;
+        QTest::newRow("custom") << "x-maiduo-launch:whatever" << false << false;
+        QTest::newRow("blank") << "about:blank" << false << true;
+        QTest::newRow("data") << "data:text/html,hi" << false << true;
+    }
+    void leavingSchemes()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, mayLeave);
+        QFETCH(bool, shownByEngine);
+        QCOMPARE(platform::BrowserPage::mayLeave(QUrl(url)), mayLeave);
+        QCOMPARE(platform::BrowserPage::shownByEngine(QUrl(url)), shownByEngine);
     }
 
     void retryWaits_data()

@@ -5,6 +5,7 @@ page in the main window stays as it was and a hidden main window stays hidden.""
 import unittest
 import urllib.parse
 
+from harness.image import hex_colour
 from harness.portal import TV_LAYOUT
 from harness.program import TITLE
 from harness.testcase import DesktopTestCase
@@ -98,6 +99,61 @@ class LinksTest(DesktopTestCase):
         self.assertStartPageRequestedOnce()
         program.choose("最小化")
         program.wait_main_window(shown=False)
+
+
+
+# A page with an address of each kind, as bands of their own colour, top to bottom.
+SCHEME_BANDS = [
+    ("#c62828", '<a href="sftp://files.example/tv.ts">sftp</a>'),
+    ("#2e7d32", '<a href="tel:+8610123456" target="_blank">tel</a>'),
+    ("#1565c0", '<button onclick="window.open(\'steam://run/1\')">steam</button>'),
+    ("#6a1b9a", '<a href="x-maiduo-launch:run" target="_blank">custom</a>'),
+    ("#ef6c00", '<a href="{web}" target="_blank">web</a>'),
+    ("#00838f", '<a href="mailto:tv@maiduo.example">mail</a>'),
+]
+SCHEME_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+html, body {{ margin: 0; height: 100%; }}
+body > * {{ display: block; box-sizing: border-box; width: 100%; height: 16%; border: 0;
+  margin: 0; font-size: 20px; color: #fff; }}
+{styles}
+</style></head><body>{bands}</body></html>"""
+
+
+class LinkSchemesTest(DesktopTestCase):
+    """Only web and mail addresses leave the program: every other scheme a page opens (a link,
+    a new window, window.open) is refused, and nothing happens for the viewer."""
+    start_program = False
+
+    def test_only_web_and_mail_addresses_reach_the_desktop(self):
+        web = f"http://{self.hosts.main}/after"
+        bands = [(colour, element.format(web=web)) for colour, element in SCHEME_BANDS]
+        self.portal.publish(SCHEME_PAGE.format(
+            styles="\n".join(f"body > :nth-child({i + 1}) {{ background: {c}; }}"
+                             for i, (c, _) in enumerate(bands)),
+            bands="".join(element for _, element in bands)))
+        self.program = self.start_program_run(wait=False)
+        program = self.program
+        program.wait_main_window(shown=True)
+
+        def click_band(index):
+            colour = hex_colour(bands[index][0])
+            found = self.desktop.wait(lambda: program.grab_main().find_run(colour, 40),
+                                      message=f"band {index} is not on the page")
+            image = program.grab_main()
+            self.desktop.click(image.left + found[0] + 20, image.top + found[1] + 10)
+
+        for index in range(4):
+            click_band(index)
+        # The web address goes out; being last, the refused ones were handled before it.
+        click_band(4)
+        self.assertEqual(self.browser.wait_for(1), [web])
+        click_band(5)
+        self.assertEqual(self.browser.wait_for(2), [web, "mailto:tv@maiduo.example"])
+        log = program.log()
+        for scheme in ("sftp", "tel", "steam", "x-maiduo-launch"):
+            self.assertIn(f'refused to hand "{scheme}" address', log)
+        self.assertTrue(program.alive())
+        self.assertEqual(program.dialogs(TITLE), [], "the viewer was shown something")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ end on the program's own page, from which the viewer reloads."""
 
 import os
 import signal
+import time
 import unittest
 
 from harness.image import hex_colour
@@ -69,10 +70,13 @@ class RendererCrashTest(DesktopTestCase):
         before = self.start_requests()
         playing = len(self.portal.events("playing"))
         self.kill_renderer(sig)
+        killed = time.monotonic()
         self.portal.wait_for(self.hosts.main, "/tv", count=before + 1)
         self.desktop.wait(lambda: len(self.portal.events("playing")) > playing,
                           message="the channel did not play again")
         self.assertPageShown()
+        # A figure for the reader, not a verdict.
+        print(f"note: playing again {time.monotonic() - killed:.2f} s after the renderer ended")
         return before
 
     def full_screen_windows(self):

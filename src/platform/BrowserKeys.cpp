@@ -3,7 +3,30 @@
 #include <QShortcut>
 #include <QWebEngineView>
 
+#include <array>
+
 namespace platform {
+
+namespace {
+// The levels a viewer knows from the desktop's browsers.
+constexpr std::array<double, 17> kZoomLevels{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                             1.25, 1.5,     1.75, 2.0,     2.5,  3.0, 4.0, 5.0};
+constexpr double kSameLevel = 0.001;
+} // namespace
+
+double BrowserKeys::zoomStep(double factor, int direction)
+{
+    if (direction > 0) {
+        for (const double level : kZoomLevels)
+            if (level > factor + kSameLevel)
+                return level;
+        return kZoomLevels.back();
+    }
+    for (auto level = kZoomLevels.rbegin(); level != kZoomLevels.rend(); ++level)
+        if (*level < factor - kSameLevel)
+            return *level;
+    return kZoomLevels.front();
+}
 
 BrowserKeys::BrowserKeys(QWebEngineView* view) : QObject(view)
 {
@@ -20,6 +43,11 @@ BrowserKeys::BrowserKeys(QWebEngineView* view) : QObject(view)
     add(QKeySequence(Qt::ALT | Qt::Key_Right),
         [](QWebEngineView* v) { v->triggerPageAction(QWebEnginePage::Forward); });
     add(QKeySequence(Qt::CTRL | Qt::Key_0), [](QWebEngineView* v) { v->setZoomFactor(1.0); });
+    auto zoomIn = [](QWebEngineView* v) { v->setZoomFactor(zoomStep(v->zoomFactor(), +1)); };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Plus), zoomIn);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomIn); // the plus key without Shift
+    add(QKeySequence(Qt::CTRL | Qt::Key_Minus),
+        [](QWebEngineView* v) { v->setZoomFactor(zoomStep(v->zoomFactor(), -1)); });
 }
 
 } // namespace platform

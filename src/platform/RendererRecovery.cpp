@@ -50,12 +50,11 @@ void RendererRecovery::onTerminated(QWebEnginePage::RenderProcessTerminationStat
     crashes_ = calm_.hasExpired() || crashes_ == 0 ? 1 : crashes_ + 1;
     calm_.setRemainingTime(kCalmMs);
     const int delay = reloadDelayMs(crashes_);
-    qCWarning(lcBrowser).nospace() << "the page's renderer " << statusName(status) << " (exit code " << exitCode
-                                    << "), crash " << crashes_ << " in a row; "
-                                    << (delay < 0 ? "showing the crash page"
-                                                  : qPrintable(QStringLiteral("reloading %1 in %2 ms")
-                                                                   .arg(url_.toString())
-                                                                   .arg(delay)));
+    qCWarning(lcBrowser).nospace()
+        << "the page's renderer " << statusName(status) << " (exit code " << exitCode << "), crash " << crashes_
+        << " in a row; "
+        << (delay < 0 ? "showing the crash page"
+                      : qPrintable(QStringLiteral("reloading %1 in %2 ms").arg(url_.toString()).arg(delay)));
     emit rendererLost();
     timer_.stop();
     if (delay < 0) {

@@ -127,6 +127,12 @@ class PageBehavioursTest(DesktopTestCase):
         self.shot("zoomed")
         self.desktop.key("ctrl+0")
         self.assertPageShown()
+        # The keys of a browser's zoom, each undone by Ctrl+0
+        for key in ("ctrl+plus", "ctrl+equal", "ctrl+minus"):
+            self.desktop.key(key)
+            self.desktop.wait(lambda: self.program.page_mismatches(), message=f"{key} did not zoom")
+            self.desktop.key("ctrl+0")
+            self.assertPageShown()
 
     def test_notification_permission_is_answered(self):
         self.assertEqual(self.portal.wait_event("notification")["answer"], "denied")

@@ -1,6 +1,7 @@
 // The embedded browser: navigate (here, in the desktop's browser, failures), its profile on
 // disk, the retry of failed loads, the playback reports, print and download names.
 #include "AppTestMain.h"
+#include "BrowserKeys.h"
 #include "BrowserPage.h"
 #include "BrowserProfile.h"
 #include "DownloadSaver.h"
@@ -163,6 +164,27 @@ private slots:
         QCOMPARE(BrowserProfile::unwritableFolder({underFile, fine}), underFile);
         QCOMPARE(BrowserProfile::unwritableFolder({fine, readOnly}), readOnly);
         QVERIFY(BrowserProfile::notKeptMessage(underFile).contains(underFile));
+    }
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<double>("next");
+        QTest::newRow("in from 100 %") << 1.0 << 1 << 1.1;
+        QTest::newRow("out from 100 %") << 1.0 << -1 << 0.9;
+        QTest::newRow("in between levels") << 1.17 << 1 << 1.25;
+        QTest::newRow("out between levels") << 1.17 << -1 << 1.1;
+        QTest::newRow("a third, as stored") << 0.33333 << 1 << 0.5;
+        QTest::newRow("at the top") << 5.0 << 1 << 5.0;
+        QTest::newRow("at the bottom") << 0.25 << -1 << 0.25;
+    }
+    void zoomSteps()
+    {
+        QFETCH(double, factor);
+        QFETCH(int, direction);
+        QFETCH(double, next);
+        QCOMPARE(platform::BrowserKeys::zoomStep(factor, direction), next);
     }
 
     void crashWaits_data()

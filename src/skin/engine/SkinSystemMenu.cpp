@@ -26,14 +26,20 @@ SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window) : QMenu(wi
         if (target)
             target->startMove();
     });
-    QAction* size = addAction(QStringLiteral("大小(&S)"));
-    size->setEnabled(!zoomed && owner->isResizable());
-    connect(size, &QAction::triggered, owner, [target] {
-        if (target)
-            target->startResize(Qt::RightEdge | Qt::BottomEdge);
-    });
+    // A window of fixed size is never sized or maximised: it does not offer to be.
+    const bool fixed = owner->isFixedSize();
+    if (!fixed) {
+        QAction* size = addAction(QStringLiteral("大小(&S)"));
+        size->setEnabled(!zoomed && owner->isResizable());
+        connect(size, &QAction::triggered, owner, [target] {
+            if (target)
+                target->startResize(Qt::RightEdge | Qt::BottomEdge);
+        });
+    }
     add(QStringLiteral("最小化(&N)"), owner->canMinimize() && !(state & Qt::WindowMinimized), &SkinnedWindow::minimize);
-    add(QStringLiteral("最大化(&X)"), owner->canMaximize() && !(state & Qt::WindowMaximized), &SkinnedWindow::maximize);
+    if (!fixed)
+        add(QStringLiteral("最大化(&X)"), owner->canMaximize() && !(state & Qt::WindowMaximized),
+            &SkinnedWindow::maximize);
     addSeparator();
     QAction* close = add(QStringLiteral("关闭(&C)\tAlt+F4"), owner->canClose(), &SkinnedWindow::close);
     QFont bold = close->font();

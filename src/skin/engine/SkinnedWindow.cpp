@@ -237,7 +237,12 @@ bool SkinnedWindow::canMinimize() const
 
 bool SkinnedWindow::canMaximize() const
 {
-    return originalFlags_.testFlag(Qt::WindowMaximizeButtonHint);
+    return originalFlags_.testFlag(Qt::WindowMaximizeButtonHint) && !isFixedSize();
+}
+
+bool SkinnedWindow::isFixedSize() const
+{
+    return window_->minimumSize() == window_->maximumSize();
 }
 
 bool SkinnedWindow::canClose() const
@@ -247,8 +252,7 @@ bool SkinnedWindow::canClose() const
 
 bool SkinnedWindow::isResizable() const
 {
-    return window_->minimumSize() != window_->maximumSize()
-           && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    return !isFixedSize() && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 QRect SkinnedWindow::iconRect() const
@@ -357,6 +361,9 @@ bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     switch (event->type()) {
     case QEvent::Resize:
+        // Sizes fixed (or freed) after the skin came change what the frame offers.
+        if ((maximizeButton_ != nullptr) != canMaximize())
+            updateCaptionButtons();
         layoutFrame();
         updateMask();
         break;

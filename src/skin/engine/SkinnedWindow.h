@@ -34,7 +34,9 @@ public:
 
     bool isActive() const;
     bool canMinimize() const;
+    // A window of fixed size offers neither maximising nor sizing (no button, no menu item).
     bool canMaximize() const;
+    bool isFixedSize() const;
     bool canClose() const;
     bool isResizable() const;
     // where the window's icon is drawn, in window coordinates; empty when it has none

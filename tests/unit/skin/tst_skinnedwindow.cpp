@@ -258,27 +258,32 @@ void TestSkinnedWindow::inactiveWindowShowsTheInactiveFrame()
 void TestSkinnedWindow::captionButtonsFollowTheWindowsButtons_data()
 {
     QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("fixedSize");
     QTest::addColumn<bool>("close");
     QTest::addColumn<bool>("maximize");
     QTest::addColumn<bool>("minimize");
-    QTest::newRow("window") << int(Qt::Window) << true << true << true;
-    QTest::newRow("dialog") << int(Qt::Dialog) << true << false << false;
+    QTest::newRow("window") << int(Qt::Window) << false << true << true << true;
+    QTest::newRow("window of fixed size") << int(Qt::Window) << true << true << false << true;
+    QTest::newRow("dialog") << int(Qt::Dialog) << false << true << false << false;
     QTest::newRow("close only") << int(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-                                << true << false << false;
+                                << false << true << false << false;
     QTest::newRow("no buttons") << int(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) << false << false
-                                << false;
+                                << false << false;
 }
 
 void TestSkinnedWindow::captionButtonsFollowTheWindowsButtons()
 {
     QFETCH(int, flags);
+    QFETCH(bool, fixedSize);
     QFETCH(bool, close);
     QFETCH(bool, maximize);
     QFETCH(bool, minimize);
     QWidget window(nullptr, Qt::WindowFlags(flags));
     window.resize(200, 100);
     window.show();
+    if (fixedSize) // as a form does it: after the skin came
+        window.setFixedSize(window.size() + QSize(10, 10));
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
     using Kind = SkinTheme::CaptionButtonKind;
     QCOMPARE(captionButton(window, Kind::Close) != nullptr, close);
@@ -493,6 +498,19 @@ void TestSkinnedWindow::systemMenuOpensAndDoesTheCommands()
     QVERIFY(!action(menu, "最小化(&N)")->isEnabled());
     QVERIFY(!action(menu, "最大化(&X)")->isEnabled());
     QVERIFY(action(menu, "关闭(&C)")->isEnabled());
+    menu->close();
+
+    // a window of fixed size offers no sizing and no maximising
+    QTRY_VERIFY(!openSystemMenu());
+    QWidget fixed;
+    fixed.setFixedSize(240, 160);
+    fixed.show();
+    QTest::mouseClick(part(fixed, SkinFramePart::Role::Title), Qt::RightButton, {}, QPoint(60, 10));
+    QTRY_VERIFY((menu = openSystemMenu()));
+    QVERIFY(!action(menu, "大小(&S)"));
+    QVERIFY(!action(menu, "最大化(&X)"));
+    QVERIFY(action(menu, "移动(&M)")->isEnabled());
+    QVERIFY(action(menu, "最小化(&N)")->isEnabled());
     menu->close();
 }
 

@@ -1,13 +1,20 @@
 """The harness itself, without the program: the desktop comes up with a tray and goes away
 without a trace, the portal answers as a proxy and reaches nothing else, and the browser
-stand-in records what it is asked to open by either route the toolkit takes."""
+stand-in records what it is asked to open by either route the toolkit takes. The sway session
+sees waybar's tray even when its own user cannot enter the checkout."""
 
 import http.client
 import os
+import shutil
 import subprocess
+import sys
+import tempfile
+import textwrap
 import unittest
 
-from harness import BrowserStandIn, Hosts, Portal, Session
+from harness import BrowserStandIn, Hosts, Portal, Session, swaysession
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class HarnessTest(unittest.TestCase):
@@ -61,6 +68,29 @@ class HarnessTest(unittest.TestCase):
                                               "http://bbs.maiduo.example"])
         finally:
             session.stop()
+
+    @unittest.skipIf(os.geteuid() != 0, "the sway session runs as the caller when not root")
+    @unittest.skipIf(swaysession.available(), swaysession.available())
+    def test_sway_session_from_a_checkout_its_user_cannot_enter(self):
+        # A clone under /root: its user reaches no file of the harness there.
+        checkout = tempfile.mkdtemp(prefix="maiduo-private-checkout-")
+        try:
+            os.chmod(checkout, 0o700)
+            shutil.copytree(os.path.join(HERE, "harness"), os.path.join(checkout, "harness"),
+                            ignore=shutil.ignore_patterns("__pycache__"))
+            script = textwrap.dedent("""\
+                from harness.swaysession import SwaySession
+                with SwaySession() as sway:
+                    print(sway.sni.host_ready(), sway.sni.items())
+                """)
+            done = subprocess.run([sys.executable, "-c", script], cwd=checkout,
+                                  capture_output=True, text=True, timeout=300,
+                                  env=dict(os.environ, PYTHONPATH=checkout,
+                                           PYTHONDONTWRITEBYTECODE="1"))
+        finally:
+            shutil.rmtree(checkout)
+        self.assertEqual(done.returncode, 0, done.stderr[-2000:])
+        self.assertEqual(done.stdout.strip(), "True []")
 
 
 if __name__ == "__main__":

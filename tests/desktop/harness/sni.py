@@ -10,6 +10,7 @@ run by another user (sway refuses root) can be asked from the test: StatusNotifi
 run_as=(uid, gid)).
 """
 
+import functools
 import json
 import os
 import subprocess
@@ -101,6 +102,12 @@ def command(conn, name, args):
 SYSTEM_PYTHON = "/usr/bin/python3"
 
 
+@functools.lru_cache(maxsize=None)
+def _source():
+    with open(__file__, encoding="utf-8") as f:
+        return f.read()
+
+
 def _have_gi():
     try:
         import gi  # noqa: F401
@@ -115,18 +122,23 @@ class StatusNotifier:
         self.run_as = run_as
         self._conn = None
         self._in_process = run_as is None and _have_gi()
+        self.last_error = None
 
     def _ask(self, name, *args):
         if self._in_process:
             if self._conn is None:
                 self._conn = _Direct(self.address)
             return command(self._conn, name, args)
-        python = sys.executable if _have_gi() else SYSTEM_PYTHON
-        argv = [python, os.path.abspath(__file__), self.address, name, *map(str, args)]
-        if self.run_as is not None:
+        if self.run_as is None:
+            python = sys.executable if _have_gi() else SYSTEM_PYTHON
+            argv = [python, os.path.abspath(__file__), self.address, name, *map(str, args)]
+        else:
+            # The other user may reach neither this file (a checkout cloned under /root, which
+            # is 0700) nor the Python running the tests: give the system's Python the text.
             uid, gid = self.run_as
-            argv = ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups"] + argv
-        done = subprocess.run(argv, capture_output=True, text=True, timeout=30)
+            argv = ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups",
+                    SYSTEM_PYTHON, "-c", _source(), self.address, name, *map(str, args)]
+        done = subprocess.run(argv, capture_output=True, text=True, timeout=30, cwd="/")
         if done.returncode != 0:
             raise RuntimeError(f"D-Bus {name}{args} failed: {done.stderr.strip()[-500:]}")
         out = done.stdout
@@ -138,10 +150,15 @@ class StatusNotifier:
             self._conn = None
 
     def host_ready(self):
+        # The last probe's failure is kept for the message when the host never comes: a probe
+        # that cannot run at all looks the same as a panel that never registers.
         try:
-            return self._ask("host_ready")
-        except Exception:
+            ready = self._ask("host_ready")
+        except Exception as e:
+            self.last_error = e
             return False
+        self.last_error = None
+        return ready
 
     def items(self):
         return self._ask("items")

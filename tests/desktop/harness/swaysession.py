@@ -165,6 +165,9 @@ class SwaySession:
 
     def _write_config(self):
         width, height = SCREEN_SIZE
+        # waybar 0.9.17 logs "basic_string::_M_create" for this output and goes on: it cuts
+        # the description at a "(" that the headless "Headless output 1" lacks, catches its own
+        # length_error and still makes the bar and its tray. The line is harmless here.
         with open(os.path.join(self.home, ".config", "sway", "config"), "w") as f:
             f.write(textwrap.dedent(f"""\
                 output HEADLESS-1 resolution {width}x{height} bg #3a6ea5 solid_color
@@ -211,5 +214,10 @@ class SwaySession:
             return True
 
         procs.wait_until(up, self.timeout, message="sway did not come up")
-        procs.wait_until(self.sni.host_ready, self.timeout,
-                         message="waybar's tray did not register as a StatusNotifier host")
+        try:
+            procs.wait_until(self.sni.host_ready, self.timeout)
+        except TimeoutError:
+            message = "waybar's tray did not register as a StatusNotifier host"
+            if self.sni.last_error is not None:
+                message += f"; the last probe failed: {self.sni.last_error}"
+            raise TimeoutError(message) from None

@@ -38,8 +38,11 @@ int ModalLoop::exec()
 
     // Every modal window of the program (message boxes too) is owned by the main window at the
     // window-system level: no taskbar entry of its own, floated by tiling window managers.
-    if (app && app->mainForm() != window_)
+    if (app && app->mainForm() != window_) {
         setOwnedModal(window_, app->mainForm());
+        owner_ = app->mainForm();
+        owner_->installEventFilter(this);
+    }
     window_->installEventFilter(this);
     connect(window_, &QObject::destroyed, this, [this] { end(result_ ? result_ : mrCancel); });
     result_ = mrNone;
@@ -49,6 +52,8 @@ int ModalLoop::exec()
         loop_.exec();
     running_ = false;
 
+    if (owner_)
+        owner_->removeEventFilter(this);
     if (window_) {
         window_->removeEventFilter(this);
         if (window_->isVisible())
@@ -91,10 +96,29 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
             });
         return QObject::eventFilter(watched, event);
     }
+    if (watched == owner_ && running_ && window_) {
+        if (event->type() == QEvent::Hide && !owner_->isVisible() && window_->isVisible()) {
+            withOwner_ = true;
+            window_->hide();
+        } else if (event->type() == QEvent::Show && withOwner_) {
+            withOwner_ = false;
+            // After the owner is mapped, so that it stacks above it; the innermost of nested
+            // modal windows ends on top.
+            QTimer::singleShot(0, this, [this] {
+                if (!running_ || !window_)
+                    return;
+                showWindow(window_);
+                Application* app = Application::instance();
+                if (app && !app->modalLoops().empty() && app->modalLoops().back() != this)
+                    if (QWidget* innermost = app->modalLoops().back()->window())
+                        setForegroundWindow(innermost);
+            });
+        }
+    }
     if (watched == window_) {
         if (event->type() == QEvent::Close)
             result_ = mrCancel;
-        else if (event->type() == QEvent::Hide && !window_->isVisible())
+        else if (event->type() == QEvent::Hide && !window_->isVisible() && !withOwner_)
             end(result_);
     }
     return QObject::eventFilter(watched, event);

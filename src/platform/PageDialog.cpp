@@ -22,6 +22,8 @@ PageDialog::Hook& hook()
 
 // A page's text can be long; past this width it wraps.
 constexpr int kMaxTextWidth = 420;
+// A short text still gets a dialog whose title shows whole beside the skin's caption buttons.
+constexpr int kMinTextWidth = 220;
 
 } // namespace
 
@@ -39,6 +41,7 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
     label_->setTextFormat(Qt::PlainText); // a page's text is never markup here
     label_->setWordWrap(true);
     label_->setMaximumWidth(kMaxTextWidth);
+    label_->setMinimumWidth(kMinTextWidth);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label_);
     if (kind == Kind::Prompt) {

@@ -73,6 +73,29 @@ class PageBehavioursTest(DesktopTestCase):
         self.assertEqual((told["confirm"], told["prompt"]), ("1", "Ming"))
         self.assertShown()
 
+    def test_page_dialog_hides_and_comes_back_with_its_window(self):
+        self.click_control("dialog")
+        box = self.wait_dialog()
+        info = self.session.x.info(box)
+        self.assertGreaterEqual(info.width, 240, "the dialog is too narrow for its title")
+        self.program.choose("最小化")
+        self.program.wait_main_window(shown=False)
+        self.desktop.wait(lambda: not self.program.dialogs(TITLE),
+                          message="the page's dialog stayed on the desktop alone")
+        self.program.click_icon(button=1)
+        self.program.wait_main_window(shown=True)
+        box = self.wait_dialog()
+        main = self.program.main_window()
+        self.desktop.wait(lambda: self.desktop.stacking().index(box)
+                          > self.desktop.stacking().index(main),
+                          message="the dialog came back under its window")
+        self.shot("dialog back with its window")
+        # still the same question, answered as before
+        self.answer(box, "Return")
+        self.answer(self.wait_dialog(), "Return")
+        self.answer(self.wait_dialog(), "Return")
+        self.portal.wait_event("dialogs")
+
     def test_download_is_saved_and_said(self):
         self.click_control("download")
         box = self.wait_dialog()

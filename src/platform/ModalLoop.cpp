@@ -40,8 +40,12 @@ int ModalLoop::exec()
     // window-system level: no taskbar entry of its own, floated by tiling window managers.
     if (app && app->mainForm() != window_) {
         setOwnedModal(window_, app->mainForm());
-        owner_ = app->mainForm();
-        owner_->installEventFilter(this);
+        // Only a main window in sight follows: one hidden before stays a window of its own,
+        // usable over this one once shown.
+        if (app->mainForm() && app->mainForm()->isVisible()) {
+            owner_ = app->mainForm();
+            owner_->installEventFilter(this);
+        }
     }
     window_->installEventFilter(this);
     connect(window_, &QObject::destroyed, this, [this] { end(result_ ? result_ : mrCancel); });

@@ -1,10 +1,12 @@
 #!/bin/sh
-# Every C++ file of the project against its .clang-format (clang-format 14, as Debian 12 has
-# it). Prints the files that differ; fails if any does. To fix: the same command with --fix.
+# Every C++ file of the project against its .clang-format, with the release's clang-format
+# (14 on Debian 12, 19 on Debian 13). The code is written so that both give the same layout:
+# where they differ (an empty brace initialiser after a name, some lambdas as arguments) it
+# takes the form both agree on. Prints the files that differ; fails if any does. To fix: the
+# same command with --fix.
 set -eu
 cd "$(dirname "$0")/.."
-clang_format=clang-format-14
-command -v "$clang_format" >/dev/null 2>&1 || clang_format=clang-format
+clang_format=clang-format
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   files=$(git ls-files '*.cpp' '*.h')
 else

@@ -1,15 +1,18 @@
 #!/bin/sh
-# Installs, as root on Debian 12, every package the build, the program and the tests need.
-# Only what is missing is installed, so a second run costs a few seconds.
+# Installs, as root on Debian 12 or 13, every package the build, the program and the tests
+# need. Only what is missing is installed, so a second run costs a few seconds. The names carry
+# no version: each release brings its own clang (14 on Debian 12, 19 on Debian 13).
 set -eu
 PKGS="cmake g++ make pkg-config ninja-build
  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
  qt6-image-formats-plugins libgl-dev libxcb1-dev
- libinih-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format-14 clang-tidy-14
+ libinih-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format clang-tidy
  xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
  fonts-wqy-microhei python3 desktop-file-utils appstream file dpkg-dev xdg-utils python3-gi
  libxss-dev ffmpeg qt6-translations-l10n
- xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim"
+ xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim
+ debootstrap"
+# debootstrap: scripts/test-in-debian13.sh makes its Debian 13 chroot with it.
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

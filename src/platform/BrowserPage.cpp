@@ -14,6 +14,31 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+
+// Notifications, location, camera, microphone, the desktop, the pointer lock: a page asking
+// gets a settled "no" at once rather than a question nobody is shown. Qt 6.8 asks through
+// QWebEnginePermission and deprecates the feature signal that older versions use.
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+namespace {
+void refusePermissions(QWebEnginePage* page)
+{
+    QObject::connect(page, &QWebEnginePage::permissionRequested, page,
+                     [](const QWebEnginePermission& permission) { permission.deny(); });
+}
+} // namespace
+#else
+namespace {
+void refusePermissions(QWebEnginePage* page)
+{
+    QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                     [page](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                     });
+}
+} // namespace
+#endif
 
 namespace platform {
 
@@ -22,7 +47,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
 {
     // Its source would open in a new window, which here means the desktop's browser.
     action(QWebEnginePage::ViewSource)->setVisible(false);
-    connect(this, &QWebEnginePage::featurePermissionRequested, this, &BrowserPage::answerPermission);
+    refusePermissions(this);
     // Unanswered, these would wait for ever.
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
@@ -67,13 +92,6 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType)
 {
     return new ExternalLinkPage(profile(), this);
-}
-
-void BrowserPage::answerPermission(const QUrl& origin, Feature feature)
-{
-    // Notifications, location, camera, microphone, the desktop, the pointer lock: a page
-    // asking gets a settled "no" at once rather than a question nobody is shown.
-    setFeaturePermission(origin, feature, PermissionDeniedByUser);
 }
 
 void BrowserPage::leaveFullScreen()

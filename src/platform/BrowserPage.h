@@ -42,7 +42,6 @@ protected:
                                   const QString& sourceID) override;
 
 private:
-    void answerPermission(const QUrl& origin, Feature feature);
     void print();
     // A dialog of the page is shown in the main window: full screen would cover it.
     void leaveFullScreen();

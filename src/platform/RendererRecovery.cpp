@@ -50,11 +50,10 @@ void RendererRecovery::onTerminated(QWebEnginePage::RenderProcessTerminationStat
     crashes_ = calm_.hasExpired() || crashes_ == 0 ? 1 : crashes_ + 1;
     calm_.setRemainingTime(kCalmMs);
     const int delay = reloadDelayMs(crashes_);
-    qCWarning(lcBrowser).nospace()
-        << "the page's renderer " << statusName(status) << " (exit code " << exitCode << "), crash " << crashes_
-        << " in a row; "
-        << (delay < 0 ? "showing the crash page"
-                      : qPrintable(QStringLiteral("reloading %1 in %2 ms").arg(url_.toString()).arg(delay)));
+    const QString next = delay < 0 ? QStringLiteral("showing the crash page")
+                                   : QStringLiteral("reloading %1 in %2 ms").arg(url_.toString()).arg(delay);
+    qCWarning(lcBrowser).nospace() << "the page's renderer " << statusName(status) << " (exit code " << exitCode
+                                   << "), crash " << crashes_ << " in a row; " << qPrintable(next);
     emit rendererLost();
     timer_.stop();
     if (delay < 0) {

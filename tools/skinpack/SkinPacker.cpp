@@ -32,7 +32,7 @@ bool readFile(const fs::path& path, std::vector<std::uint8_t>& bytes, std::strin
         error = std::strerror(errno);
         return false;
     }
-    struct stat st {};
+    struct stat st = {};
     bool ok = ::fstat(fd, &st) == 0;
     if (ok && !S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? "is a folder" : "not a regular file";

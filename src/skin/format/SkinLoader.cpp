@@ -109,7 +109,7 @@ SkinLoadResult loadFile(const std::string& path)
         ~Closer() { ::close(fd); }
     } closer{fd};
 
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0) return cannotOpen(path, errno);
     if (S_ISDIR(st.st_mode)) return SkinLoadResult{};
     if (!S_ISREG(st.st_mode)) return damaged("not a regular file");

@@ -60,11 +60,7 @@ std::vector<std::uint8_t> withNames(const std::string& nameList)
 
 const DamagedCase kDamaged[] = {
     {"EmptyData", [] { return std::vector<std::uint8_t>{}; }, "4-byte length"},
-    {"OnlyPartOfTheLength",
-     [] {
-         return std::vector<std::uint8_t>{0x10, 0x00};
-     },
-     "4-byte length"},
+    {"OnlyPartOfTheLength", [] { return bytesOf(std::string("\x10\0", 2)); }, "4-byte length"},
     {"StreamCutShort",
      [] {
          auto f = SkinFixture::tiny().file();

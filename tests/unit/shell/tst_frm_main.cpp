@@ -118,10 +118,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, caption);
         QFETCH(int, image);
-        const int row = QTest::currentDataTag() ? [&] {
-            const QStringList order{"N1", "N3", "N2", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11"};
-            return int(order.indexOf(field));
-        }() : -1;
+        const QStringList order{"N1", "N3", "N2", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11"};
+        const int row = QTest::currentDataTag() ? int(order.indexOf(field)) : -1;
         platform::MenuItem* item = frm_main->PopupMenu1->item(row);
         QVERIFY(item);
         QCOMPARE(item->objectName(), field);

@@ -204,7 +204,7 @@ void TestSkinnedWindow::grabShowsTheFrameTitleAndButtons()
     window.setWindowIcon(solidIcon(QColor(255, 128, 0)));
     window.resize(300, 200);
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QTRY_VERIFY(window.isActiveWindow());
     const QImage image = window.grab().toImage();
     if (qEnvironmentVariableIsSet("DUMP"))
@@ -249,7 +249,7 @@ void TestSkinnedWindow::inactiveWindowShowsTheInactiveFrame()
     second.resize(200, 100);
     first.show();
     second.show();
-    QApplication::setActiveWindow(&second);
+    second.activateWindow();
     QTRY_VERIFY(second.isActiveWindow());
     QCOMPARE(pixel(second, 100, 18), lookA().titleMiddle);
     QTRY_COMPARE(pixel(first, 100, 18), lookA().inactiveTitleMiddle);
@@ -452,7 +452,7 @@ void TestSkinnedWindow::systemMenuOpensAndDoesTheCommands()
     window.move(100, 100);
     window.resize(300, 200);
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     SkinFramePart* title = part(window, SkinFramePart::Role::Title);
 

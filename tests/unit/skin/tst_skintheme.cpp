@@ -163,9 +163,9 @@ void TestSkinTheme::refusesBitmapsThatDoNotFit_data()
     QTest::newRow("frame lower than title and bottom") << Change([](auto& d, auto&) { d.frame.bottom = 20; });
     QTest::newRow("frame bitmap missing") << Change([](auto&, auto& b) { b.erase("frame.bmp"); });
     QTest::newRow("close button missing") << Change([](auto&, auto& b) { b.erase("close.bmp"); });
-    QTest::newRow("close strip narrower than three states") << Change([](auto&, auto& b) {
-        b["close.bmp"] = skin::Bitmap{2, 2, std::vector<std::uint32_t>(4, 0xFF000000)};
-    });
+    const skin::Bitmap narrowClose{2, 2, std::vector<std::uint32_t>(4, 0xFF000000)};
+    QTest::newRow("close strip narrower than three states")
+        << Change([narrowClose](auto&, auto& b) { b["close.bmp"] = narrowClose; });
     QTest::newRow("push button margin fills its cell") << Change([](auto& d, auto&) { d.pushButton.margin = 5; });
     QTest::newRow("push button strip missing") << Change([](auto&, auto& b) { b.erase("button.bmp"); });
 }

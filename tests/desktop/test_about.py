@@ -4,13 +4,13 @@ command, nested windows, exit while one is open, and the main window while one i
 
 import os
 import subprocess
-import time
 import unittest
 
 from harness.image import Image, close
 from harness.program import TITLE
 from harness.testcase import DesktopTestCase
 from test_skins import Skin, near_any
+from test_skins import skin_mismatch as main_window_skin_mismatch
 
 ABOUT = "关于我们"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -215,7 +215,18 @@ class AboutWindowTest(DesktopTestCase):
         skin = Skin("水晶眩蓝")
         self.program.choose("更换皮肤", "水晶眩蓝")
         self.program.wait_menu_closed()
-        time.sleep(1.0)  # the engine takes a loaded skin a moment later
+        # The engine takes a loaded skin a moment later: once the main window wears it, it is
+        # the skin in force.
+        last = []
+
+        def main_window_worn():
+            last[:] = [main_window_skin_mismatch(skin, self.program.main_info(),
+                                                 self.program.grab_main())]
+            return last[0] is None
+        try:
+            self.desktop.wait(main_window_worn, 30.0, interval=0.2)
+        except TimeoutError:
+            self.fail(f"the main window did not take 水晶眩蓝: {last[0]}")
         second = self.open_about()
         self.shot("about window in 水晶眩蓝")
         self.assertIsNone(skin_mismatch(skin, self.session.x.info(second), self.grab(second)))

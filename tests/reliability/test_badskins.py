@@ -15,6 +15,7 @@ from harness.image import close
 from harness.testcase import DesktopTestCase
 from reliability import GOOD_SKIN, ProgramCopy
 import reliability
+from test_skins import Skin, skin_mismatch
 
 BAND = 24  # rows at the top of the main window: the skin's title bar
 
@@ -37,7 +38,7 @@ class BadSkinFilesTest(DesktopTestCase):
         self.program.choose("更换皮肤", GOOD_SKIN)
 
     def outcome(self, expected_box, label):
-        box = reliability.wait_box(self.program, timeout=10.0 if expected_box else 1.0)
+        box = reliability.wait_box(self.program, timeout=30.0 if expected_box else 1.0)
         if expected_box is None:
             self.assertIsNone(box, f"{label}: a box came up")
             return
@@ -50,13 +51,25 @@ class BadSkinFilesTest(DesktopTestCase):
         self.assertTrue(self.program.alive(), f"{label}: the program ended")
 
     def title_band(self):
-        wid = self.program.main_window()
-        self.desktop.activate(wid)
         info = self.program.main_info()
-        # The re-skin after a load waits 250 ms; give it time before looking.
-        self.assertStays(self.program.alive, 0.6)
         x, y, w, h = info.geometry
         return self.desktop.grab((x, y, w, BAND))
+
+    def wait_worn(self, skin):
+        """Activates the main window and waits until it wears skin; returns its title band.
+
+        A skin that loads is taken a moment after the command."""
+        self.desktop.activate(self.program.main_window())
+        last = []
+
+        def worn():
+            info = self.program.main_info()
+            last[:] = [skin_mismatch(skin, info, self.desktop.grab(info.geometry))]
+            return last[0] is None and self.title_band()
+        try:
+            return self.desktop.wait(worn, 30.0, interval=0.2)
+        except TimeoutError:
+            self.fail(f"the main window does not wear {skin.folder}: {last[0]}")
 
     def same(self, a, b):
         return all(close(a.pixel(x, y), b.pixel(x, y), 8)
@@ -64,17 +77,16 @@ class BadSkinFilesTest(DesktopTestCase):
 
     def test_every_bad_file(self):
         self.program = self.start_program_run(program_dir=self.copy.dir)
+        # A file that cannot be opened brings the error box: the program reads skin files.
         self.copy.place(GOOD_SKIN, "socket")
         self.choose_skin()
-        box = reliability.wait_box(self.program, timeout=10.0)
-        if box is None:
-            self.skipTest("the program reads no skin files yet")
-        reliability.dismiss(self.session, self.program, box)
+        self.outcome("error", "a skin file that cannot be opened")
 
         watched = (self.copy.dir, self.session.home)
         skip = (self.copy.skins,)
         before = reliability.listing(*watched, skip=skip)
-        band = self.title_band()
+        builtin = Skin("builtin")
+        band = self.wait_worn(builtin)
 
         outcomes = {}
         kinds = [("missing", None), ("folder", None), ("socket", "error"),
@@ -93,8 +105,10 @@ class BadSkinFilesTest(DesktopTestCase):
             self.choose_skin()
             self.outcome("message", name)
             outcomes[name] = "message"
-        self.assertTrue(self.same(band, self.title_band()),
-                        "the skin in force changed after the bad files")
+        # A skin would be taken a moment after its command: the built-in one stays a while.
+        self.wait_worn(builtin)
+        self.assertStays(lambda: self.same(band, self.title_band()), 1.0,
+                         "the skin in force changed after the bad files")
         self.shot("built-in skin still in force")
 
         for name, data in loads:
@@ -102,8 +116,7 @@ class BadSkinFilesTest(DesktopTestCase):
             self.choose_skin()
             self.outcome(None, name)
             outcomes[name] = "loaded"
-        self.assertFalse(self.same(band, self.title_band()),
-                         "the good skin file did not change the skin")
+        self.assertFalse(self.same(band, self.wait_worn(Skin(GOOD_SKIN))))
         self.shot("the shipped skin loaded")
 
         after = reliability.listing(*watched, skip=skip)

@@ -17,8 +17,13 @@
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebEnginePage>
+
+#include <memory>
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -27,6 +32,51 @@ public slots:
 
 public:
     QList<QUrl> opened;
+};
+
+// The portal, reached as the page's proxy: every address gets a small page. The start page
+// then loads, and no retry of a failed load comes between a test's steps and its checks.
+class PortalStandIn : public QObject {
+public:
+    bool listen()
+    {
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                serve(socket);
+        });
+        return server_.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return server_.serverPort(); }
+    // How often the address was asked for.
+    int requests(const QUrl& url) const { return requested_.count(url); }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            received_.remove(socket);
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            received_[socket] += socket->readAll();
+            const QByteArray& request = received_[socket];
+            if (!request.contains("\r\n\r\n"))
+                return;
+            // "GET http://host/path HTTP/1.1": a proxy is asked with the whole address
+            const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+            if (line.size() == 3)
+                requested_.append(QUrl(QString::fromLatin1(line[1])));
+            received_.remove(socket);
+            const QByteArray page = "<html><body>portal</body></html>";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                          + QByteArray::number(page.size()) + "\r\n\r\n" + page);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> received_;
+    QList<QUrl> requested_;
 };
 
 namespace {
@@ -54,6 +104,9 @@ private slots:
     {
         // as on a desktop with a tray; the case without one has its own test
         platform::TrayIcon::setTrayAvailableForTesting(true);
+        QVERIFY(portal_.listen());
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), portal_.port()));
         platform::Application* app = platform::Application::instance();
         app->setIcon(QIcon(QStringLiteral(":/icons/maiduo-tv.png")));
         app->createForm(frm_main);
@@ -62,9 +115,9 @@ private slots:
         QCOMPARE(app->mainForm(), frm_main);
         frm_main->show(); // as the message loop does when it starts
         QVERIFY(QTest::qWaitForWindowExposed(frm_main));
-        // offscreen the portal cannot be reached; the start page's load ends in failure
-        QVERIFY(startPage.count() > 0 || startPage.wait(20000));
-        QTest::qWait(200);
+        // the start page comes from the stand-in portal
+        QVERIFY(startPage.count() > 0 || startPage.wait(60000));
+        QCOMPARE(startPage.front().front().toBool(), true);
     }
 
     void cleanup()
@@ -191,17 +244,19 @@ private slots:
     {
         const QUrl start(http(portal::kMainHost, "/tv"));
         QCOMPARE(frm_main->WebBrowser1->page()->requestedUrl(), start);
-        int loads = 0;
-        auto counter = connect(frm_main->WebBrowser1, &QWebEngineView::loadStarted, this, [&] { ++loads; });
+        QCOMPARE(portal_.requests(start), 1);
+        QSignalSpy loads(frm_main->WebBrowser1, &QWebEngineView::loadStarted);
         frm_main->close();
         QVERIFY(!frm_main->isVisible());
         sendTrayMouse(platform::WM_LBUTTONUP);
         QVERIFY(frm_main->isVisible());
         frm_main->N10Click(frm_main->N10);
         sendTrayMouse(platform::WM_LBUTTONUP);
-        QTest::qWait(50);
-        disconnect(counter);
-        QCOMPARE(loads, 0);
+        // A load they started is announced before the renderer's answer to a script sent
+        // afterwards can come back.
+        QVERIFY(pageAnswers());
+        QCOMPARE(loads.count(), 0);
+        QCOMPARE(portal_.requests(start), 1);
         QCOMPARE(frm_main->WebBrowser1->page()->requestedUrl(), start);
     }
 
@@ -415,7 +470,17 @@ private slots:
     }
 
 private:
+    // A round trip to the page's renderer: true once it has answered.
+    static bool pageAnswers()
+    {
+        auto answered = std::make_shared<bool>(false);
+        frm_main->WebBrowser1->page()->runJavaScript(QStringLiteral("1"),
+                                                     [answered](const QVariant&) { *answered = true; });
+        return QTest::qWaitFor([&] { return *answered; }, 60000);
+    }
+
     UrlRecorder recorder_;
+    PortalStandIn portal_;
 };
 
 MAIDUO_APP_TEST_MAIN(tst_frm_main)

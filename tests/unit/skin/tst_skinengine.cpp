@@ -158,6 +158,7 @@ void TestSkinEngine::skinFileOutcomesKeepTheSkinInForce()
     window.resize(200, 100);
     window.show();
     QCOMPARE(titleColour(window), lookA().titleMiddle);
+    QSignalSpy applied(engine.get(), &TSkinEngine::skinApplied);
 
     bool thrown = false;
     try {
@@ -172,7 +173,10 @@ void TestSkinEngine::skinFileOutcomesKeepTheSkinInForce()
     // nothing changes at once, whatever the outcome
     QCOMPARE(engine->theme(), builtIn);
     QCOMPARE(engine->applyPending(), changes);
-    QTest::qWait(TSkinEngine::kApplyDelayMs + 100);
+    // with nothing pending nothing can come later; a loaded skin comes with its signal
+    if (changes)
+        QVERIFY(applied.wait(10000));
+    QCOMPARE(applied.count(), changes ? 1 : 0);
     QCOMPARE(engine->theme() != builtIn, changes);
     QCOMPARE(titleColour(window), changes ? b.titleMiddle : lookA().titleMiddle);
     // and a window opened afterwards gets the skin in force
@@ -278,8 +282,11 @@ void TestSkinEngine::brokenBuiltInSkinNeverSkins()
     QCOMPARE(messages_, 1);
     const FixtureLook b = lookB();
     engine->setFileReader([&](const std::string&) { return result(Status::Loaded, &b); });
+    QSignalSpy applied(engine.get(), &TSkinEngine::skinApplied);
     engine->setSkinFile(QStringLiteral("skins/b.skn"));
-    QTest::qWait(TSkinEngine::kApplyDelayMs + 100);
+    // once the delay has passed the loaded skin has been dropped, not applied
+    QTRY_VERIFY_WITH_TIMEOUT(!engine->applyPending(), 10000);
+    QCOMPARE(applied.count(), 0);
     QVERIFY(!engine->skinning());
     QWidget window;
     window.show();

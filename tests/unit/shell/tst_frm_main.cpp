@@ -48,7 +48,7 @@ public:
     }
     quint16 port() const { return server_.serverPort(); }
     // How often the address was asked for.
-    int requests(const QUrl& url) const { return requested_.count(url); }
+    int requests(const QUrl& url) const { return static_cast<int>(requested_.count(url)); }
 
 private:
     void serve(QTcpSocket* socket)

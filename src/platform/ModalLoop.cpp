@@ -42,7 +42,7 @@ int ModalLoop::exec()
         setOwnedModal(window_, app->mainForm());
         // Only a main window in sight follows: one hidden before stays a window of its own,
         // usable over this one once shown.
-        if (app->mainForm() && app->mainForm()->isVisible()) {
+        if (app->mainForm() && app->mainForm()->isVisible() && window_->property(kFollowsMainWindow).toBool()) {
             owner_ = app->mainForm();
             owner_->installEventFilter(this);
         }

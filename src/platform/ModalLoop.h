@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// The property of a modal window that hides and comes back with the main window.
+inline constexpr const char* kFollowsMainWindow = "followsMainWindow";
+
 // Modal results.
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
@@ -15,9 +18,10 @@ enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 // disabled until it closes (a window shown meanwhile stays usable), an on-top window leaves
 // the topmost band meanwhile so it never covers the modal one, and a nested event loop runs
 // until the window is hidden or destroyed, or the application terminates. Nested modal windows
-// work. The window is not Qt-modal, so the tray icon and its menu stay live. Opened over the
-// shown main window, it hides and comes back with it (hidden to the tray and shown again),
-// rather than stay alone on the desktop, answering for a window the viewer cannot see.
+// work. The window is not Qt-modal, so the tray icon and its menu stay live. A window with the
+// property kFollowsMainWindow (a page's question), opened over the shown main window, hides
+// and comes back with it (hidden to the tray and shown again), rather than stay alone on the
+// desktop, answering for a page the viewer cannot see; the program's own messages stay up.
 class ModalLoop : public QObject {
     Q_OBJECT
 public:

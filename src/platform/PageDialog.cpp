@@ -36,6 +36,7 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
     setWindowTitle(app && !app->title().isEmpty() ? app->title() : QCoreApplication::applicationName());
     // Not Qt-modal: the program's own modal loop disables its windows and leaves the tray live.
     setWindowModality(Qt::NonModal);
+    setProperty(kFollowsMainWindow, true);
 
     auto* layout = new QVBoxLayout(this);
     label_->setTextFormat(Qt::PlainText); // a page's text is never markup here

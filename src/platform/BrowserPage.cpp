@@ -62,6 +62,15 @@ bool BrowserPage::mayLeave(const QUrl& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
 }
 
+bool BrowserPage::checkLeaving(const QUrl& url)
+{
+    if (mayLeave(url))
+        return true;
+    // As in a browser without a handler for it: nothing happens for the viewer.
+    qCWarning(lcBrowser) << "refused to hand" << url.scheme() << "address to the desktop:" << url.toString();
+    return false;
+}
+
 bool BrowserPage::shownByEngine(const QUrl& url)
 {
     static const QStringList schemes{
@@ -82,10 +91,8 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     if (isMainFrame && url.scheme() != QLatin1String("data"))
         recovery_->leftCrashPage();
     // An address the engine does not show itself goes to the desktop's handler for its scheme.
-    if (!shownByEngine(url) && !mayLeave(url)) {
-        qCWarning(lcBrowser) << "refused to hand" << url.scheme() << "address to the desktop:" << url.toString();
+    if (!shownByEngine(url) && !checkLeaving(url))
         return false;
-    }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

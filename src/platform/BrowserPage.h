@@ -24,6 +24,8 @@ public:
     // Whether a page may hand the address to the desktop: http, https and mailto. Any other
     // scheme could start whatever handler the desktop has for it, without the viewer asking.
     static bool mayLeave(const QUrl& url);
+    // mayLeave, with a refusal logged.
+    static bool checkLeaving(const QUrl& url);
     // Whether the engine shows the address itself rather than handing it to the desktop.
     static bool shownByEngine(const QUrl& url);
 

@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "BrowserPage.h"
 #include "Error.h"
-#include "PlatformLog.h"
 #include "WebBrowser.h"
 
 #include <QTimer>
@@ -29,11 +28,8 @@ void ExternalLinkPage::open(const QUrl& url)
         return;
     done_ = true;
     deleteLater();
-    if (!BrowserPage::mayLeave(url)) {
-        // As in a browser without a handler for it: nothing happens for the viewer.
-        qCWarning(lcBrowser) << "refused to hand" << url.scheme() << "address to the desktop:" << url.toString();
+    if (!BrowserPage::checkLeaving(url))
         return;
-    }
     // Leave the engine's call first: the error box runs a loop of its own.
     QTimer::singleShot(0, Application::instance(),
                        [url] { Application::dispatch([&] { WebBrowser::openInDesktopBrowser(url); }); });

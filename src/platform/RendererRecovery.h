@@ -27,10 +27,8 @@ public:
     // The page shown after too many crashes, in Chinese, for the given address.
     static QString crashPageHtml(const QUrl& url, QWebEnginePage::RenderProcessTerminationStatus status);
 
-    // The crash page is shown now; a reload of it is a reload of address().
+    // The crash page is shown now; a reload of it is a reload of the address it replaced.
     bool showingCrashPage() const { return crashPage_; }
-    QUrl address() const { return url_; }
-    int crashesInARow() const { return crashes_; }
     // Loads the address the crash page stands for: the viewer's reload.
     void reloadByViewer();
     // Another address is loaded in its place (a link, a command of the program).

@@ -23,15 +23,6 @@ class FullScreenTest(DesktopTestCase):
 
     # -- helpers ------------------------------------------------------------------------
 
-    def full_screen_windows(self):
-        """Shown windows of the program that cover the whole screen."""
-        found = []
-        for wid in self.desktop.windows(pid=self.program.pid, viewable=True):
-            info = self.session.x.info(wid)
-            if info and not info.override_redirect and (info.width, info.height) == SCREEN:
-                found.append(wid)
-        return found
-
     def enter_full_screen(self):
         before = len(self.portal.events("fullscreen"))
         origin = self.program.page_origin()
@@ -40,7 +31,8 @@ class FullScreenTest(DesktopTestCase):
         self.desktop.wait(lambda: len(self.portal.events("fullscreen")) > before
                           and self.portal.events("fullscreen")[-1]["on"] == "1",
                           message="the page did not go full screen")
-        return self.desktop.wait(self.full_screen_windows, message="no full-screen window")[0]
+        return self.desktop.wait(self.program.full_screen_windows,
+                                 message="no full-screen window")[0]
 
     def screen_mismatches(self):
         """Where the screen does not show the channel's picture filling all of it."""
@@ -69,7 +61,7 @@ class FullScreenTest(DesktopTestCase):
     def assertBackInTheMainWindow(self):
         self.desktop.wait(lambda: self.portal.events("fullscreen")[-1]["on"] == "0",
                           message="the page stayed full screen")
-        self.desktop.wait(lambda: not self.full_screen_windows(),
+        self.desktop.wait(lambda: not self.program.full_screen_windows(),
                           message="the full-screen window stayed")
         self.assertShown()
         self.assertPageShown()

@@ -12,7 +12,6 @@ from harness.portal import CHANNEL_LAYOUT
 from harness.testcase import DesktopTestCase
 
 ABOVE = "_NET_WM_STATE_ABOVE"
-SCREEN = (1280, 800)
 # The program's own page after too many crashes: its background, and its text.
 CRASH_PAGE = hex_colour("#f4f1ea")
 CRASH_TEXT = hex_colour("#333333")
@@ -79,11 +78,6 @@ class RendererCrashTest(DesktopTestCase):
         print(f"note: playing again {time.monotonic() - killed:.2f} s after the renderer ended")
         return before
 
-    def full_screen_windows(self):
-        return [wid for wid in self.desktop.windows(pid=self.program.pid, viewable=True)
-                if (info := self.session.x.info(wid)) and not info.override_redirect
-                and (info.width, info.height) == SCREEN]
-
     def crash_page_shown(self):
         image = self.program.grab_main()
         return (image.fraction(CRASH_PAGE, 6) > 0.7 and image.fraction(CRASH_TEXT, 24) > 0.001
@@ -116,10 +110,10 @@ class RendererCrashTest(DesktopTestCase):
         origin = self.program.page_origin()
         x, y, w, h = CHANNEL_LAYOUT["fullscreen"]
         self.desktop.click(origin[0] + x + w // 2, origin[1] + y + h // 2)
-        self.desktop.wait(self.full_screen_windows, message="no full-screen window")
+        self.desktop.wait(self.program.full_screen_windows, message="no full-screen window")
 
         self.crash_and_come_back(signal.SIGSEGV)
-        self.assertFalse(self.full_screen_windows(), "the full-screen window stayed")
+        self.assertFalse(self.program.full_screen_windows(), "the full-screen window stayed")
         self.assertShown()
         self.shot("back in the window")
 

@@ -177,9 +177,10 @@ void SkinnedWindow::updateCaptionButtons()
         button->setLook(kind, *look);
     };
     const bool maximized = window_->isMaximized();
+    offersMaximize_ = canMaximize();
     place(closeButton_, Kind::Close, theme_->captionButton(Kind::Close), canClose(), &SkinnedWindow::close);
     place(maximizeButton_, maximized ? Kind::Restore : Kind::Maximize,
-          theme_->captionButton(maximized ? Kind::Restore : Kind::Maximize), canMaximize(),
+          theme_->captionButton(maximized ? Kind::Restore : Kind::Maximize), offersMaximize_,
           &SkinnedWindow::toggleMaximized);
     place(minimizeButton_, Kind::Minimize, theme_->captionButton(Kind::Minimize), canMinimize(),
           &SkinnedWindow::minimize);
@@ -362,7 +363,7 @@ bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Resize:
         // Sizes fixed (or freed) after the skin came change what the frame offers.
-        if ((maximizeButton_ != nullptr) != canMaximize())
+        if (offersMaximize_ != canMaximize())
             updateCaptionButtons();
         layoutFrame();
         updateMask();

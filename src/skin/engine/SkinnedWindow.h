@@ -73,6 +73,7 @@ private:
     std::array<SkinFramePart*, 4> parts_{};
     SkinCaptionButton* closeButton_ = nullptr;
     SkinCaptionButton* maximizeButton_ = nullptr; // shows the restore picture when maximised
+    bool offersMaximize_ = false;                 // what the caption buttons were made for: sizes fixed later change it
     SkinCaptionButton* minimizeButton_ = nullptr;
     QShortcut* systemMenuKey_ = nullptr;
     bool raisePending_ = false;

@@ -125,6 +125,16 @@ class Program:
         wid = self.main_window()
         return self.x.info(wid) if wid else None
 
+    def full_screen_windows(self):
+        """Shown windows of the program that cover the whole screen."""
+        found = []
+        for wid in self.desktop.windows(pid=self.pid, viewable=True):
+            info = self.x.info(wid)
+            size = (info.width, info.height) if info else None
+            if size == tuple(self.session.screen) and not info.override_redirect:
+                found.append(wid)
+        return found
+
     def main_shown(self):
         info = self.main_info()
         return info is not None and info.viewable

@@ -7,5 +7,7 @@ namespace platform {
 // The platform's log categories; QT_LOGGING_RULES="maiduo.*.debug=true" shows all of them.
 // The tray: which hosts are there, how the icon was shown, what could not be found.
 Q_DECLARE_LOGGING_CATEGORY(lcTray)
+// The screen saver held off: what a desktop's screen-saver service answered.
+Q_DECLARE_LOGGING_CATEGORY(lcScreenSaver)
 
 } // namespace platform

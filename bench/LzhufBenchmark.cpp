@@ -33,7 +33,7 @@ std::vector<std::uint8_t> mixed4MiB()
     };
     std::vector<std::uint8_t> v;
     const char* const keys[] = {"Color", "TextColor", "Image", "Top", "Left", "Right", "Bottom", "FontSize"};
-    for (int section = 0; v.size() < 64 * 1024; ++section) {
+    for (int section = 0; v.size() < std::size_t{64} * 1024; ++section) {
         const std::string head = "[Section" + std::to_string(section) + "]\r\n";
         v.insert(v.end(), head.begin(), head.end());
         for (int k = 0; k < 6; ++k) {
@@ -105,7 +105,7 @@ void decode(benchmark::State& state, const std::string& name)
 {
     const Data& d = data(name);
     std::vector<std::uint8_t> out;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const auto status = skin::LzhufCodec::decode(d.packed.data(), d.packed.size(), out, 32u << 20);
         if (status != skin::LzhufCodec::Status::Ok || out != d.plain)
             state.SkipWithError("decoding failed");
@@ -117,7 +117,7 @@ void decode(benchmark::State& state, const std::string& name)
 void encode(benchmark::State& state, const std::string& name)
 {
     const Data& d = data(name);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         auto packed = skin::LzhufCodec::encode(d.plain.data(), d.plain.size());
         benchmark::DoNotOptimize(packed.data());
     }
@@ -145,9 +145,9 @@ public:
             ring[i] = ' ';
         int r = kRingSize - kLookAhead;
         for (long count = 0; count < size;) {
-            int c = tree.son(kRoot);
+            int c = static_cast<int>(tree.son(kRoot));
             while (c < kNodes)
-                c = tree.son(c + bit());
+                c = static_cast<int>(tree.son(c + bit()));
             c -= kNodes;
             tree.update(c);
             if (c < 256) {
@@ -212,7 +212,7 @@ private:
 void decodeBitwiseReference(benchmark::State& state, const std::string& name)
 {
     const Data& d = data(name);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         BitwiseReference reference;
         if (reference.run(d) != d.plain.size())
             state.SkipWithError("reference decoding failed");

@@ -59,14 +59,14 @@ std::unique_ptr<QWidget> mainLike()
 void ReadSkinFile(benchmark::State& state)
 {
     const std::string path = MAIDUO_SKINS_DIR "/水晶眩蓝.skn";
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(skin::loadSkinFile(path));
 }
 BENCHMARK(ReadSkinFile)->Unit(benchmark::kMillisecond);
 
 void ThemeFromLoadedSkin(benchmark::State& state)
 {
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(SkinTheme::fromSkin(builtIn()));
 }
 BENCHMARK(ThemeFromLoadedSkin)->Unit(benchmark::kMicrosecond);
@@ -82,7 +82,7 @@ void SkinSwitchOfTheMainWindow(benchmark::State& state)
     skinned->applyTheme(themes[0]);
     QPixmap target(window->size() + QSize(64, 64));
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         skinned->applyTheme(themes[++i % 2]);
         QCoreApplication::processEvents();
         window->render(&target);
@@ -118,7 +118,7 @@ void SkinCommandForMainAndAboutWindows(benchmark::State& state)
         targets[w] = QPixmap(windows[w]->size() + QSize(64, 64));
     }
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const SkinThemePtr theme = SkinTheme::fromSkin(skin::loadSkinFile(files[++i % 2]).skin);
         for (int w = 0; w < 2; ++w)
             skinned[w]->applyTheme(theme);
@@ -133,7 +133,7 @@ void OutlineOfAWindow(benchmark::State& state)
 {
     const SkinThemePtr theme = SkinTheme::fromSkin(crystal());
     const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(theme->frameMask(size));
 }
 BENCHMARK(OutlineOfAWindow)->Args({770, 578})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
@@ -142,7 +142,7 @@ void FramePaint(benchmark::State& state)
 {
     const SkinThemePtr theme = SkinTheme::fromSkin(crystal());
     QImage image(770, 578, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QPainter painter(&image);
         theme->paintFrame(painter, image.rect(), true);
     }
@@ -169,7 +169,7 @@ void TrayMenuPaint(benchmark::State& state)
     menu.popup(QPoint(0, 0));
     QCoreApplication::processEvents();
     QPixmap target(menu.size());
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         menu.render(&target);
 }
 BENCHMARK(TrayMenuPaint)->Unit(benchmark::kMicrosecond);

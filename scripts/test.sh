@@ -18,11 +18,14 @@ stage() { # stage NAME COMMAND...: runs the command, remembers a failure
 
 stage "format" sh scripts/check-format.sh
 
-# Warnings are errors in every build of the test command.
+# Warnings are errors in every build of the test command. The benchmarks are built with the
+# program (not run: bench/run.sh does that), so that they keep building and are analysed.
+# The trees that built are analysed at the end (static_trees).
+static_trees=""
 if cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_BUILD_TESTS=ON \
-     -DMAIDUO_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+     -DMAIDUO_BENCH=ON -DMAIDUO_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
    && cmake --build build -j "$jobs"; then
-  stage "static analysis" sh scripts/check-tidy.sh build
+  static_trees="build"
   stage "tests (unit, desktop, reliability)" ctest --test-dir build --output-on-failure -j 1 --timeout 900
 else
   failed="$failed
@@ -32,8 +35,9 @@ fi
 # The fuzz targets need clang's libFuzzer; a separate build keeps the main one on g++.
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-       -DMAIDUO_FUZZ=ON -DMAIDUO_DESKTOP_TESTS=OFF -DMAIDUO_WERROR=ON \
+       -DMAIDUO_FUZZ=ON -DMAIDUO_DESKTOP_TESTS=OFF -DMAIDUO_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
      && cmake --build build-fuzz -j "$jobs" --target fuzz_all; then
+    static_trees="$static_trees build-fuzz"
     stage "fuzz" ctest --test-dir build-fuzz --output-on-failure -L fuzz
   else
     failed="$failed
@@ -48,15 +52,24 @@ fi
 # suppressions: tests/sanitizers. MAIDUO_SANITIZE=0 skips this part.
 if [ "${MAIDUO_SANITIZE:-1}" != 0 ]; then
   if cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_SANITIZE=ON \
-       -DMAIDUO_WERROR=ON \
+       -DMAIDUO_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
        -DMAIDUO_BUILD_TESTS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
      && cmake --build build-asan -j "$jobs"; then
+    static_trees="$static_trees build-asan"
     stage "sanitizers" ctest --test-dir build-asan --output-on-failure -j 1 --timeout 900 -L '^(unit|asan)$'
   else
     failed="$failed
   sanitizer build"
   fi
+fi
+
+# clang-tidy and clang's static analyzer over every file the builds above compiled: the main
+# build's, then the files only the fuzz and sanitizer builds have (the fuzzers, the probe).
+# Without the main build there is nothing to analyse against (its failure is reported).
+if [ "${static_trees%% *}" = build ]; then
+  # shellcheck disable=SC2086
+  stage "static analysis" sh scripts/check-tidy.sh $static_trees
 fi
 
 if [ -n "$failed" ]; then

@@ -4,5 +4,6 @@ namespace platform {
 
 Q_LOGGING_CATEGORY(lcTray, "maiduo.tray")
 Q_LOGGING_CATEGORY(lcBrowser, "maiduo.browser")
+Q_LOGGING_CATEGORY(lcScreenSaver, "maiduo.screensaver")
 
 } // namespace platform

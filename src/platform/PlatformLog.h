@@ -9,5 +9,7 @@ namespace platform {
 Q_DECLARE_LOGGING_CATEGORY(lcTray)
 // The browser: renderers lost and brought back, addresses refused to the desktop, storage.
 Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
+// The screen saver held off: what a desktop's screen-saver service answered.
+Q_DECLARE_LOGGING_CATEGORY(lcScreenSaver)
 
 } // namespace platform

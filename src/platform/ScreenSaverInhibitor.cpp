@@ -1,10 +1,11 @@
 #include "ScreenSaverInhibitor.h"
 
+#include "PlatformLog.h"
 #include "X11Desktop.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -49,18 +50,27 @@ void ScreenSaverInhibitor::inhibitOnBus()
     if (busCookie_ || busCallPending_)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService).value())
+    if (!bus.isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
     call << QCoreApplication::applicationName() << QStringLiteral("Playing video");
+    // Only a service that runs is asked (the answer says whether one does): none is started for it.
+    call.setAutoStartService(false);
     busCallPending_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         busCallPending_ = false;
         QDBusPendingReply<uint> reply = *w;
-        if (reply.isError())
+        if (reply.isError()) {
+            // The bus's answer for a name no one holds, as the call does not start a service.
+            if (reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+                qCDebug(lcScreenSaver) << "no screen-saver service on the session bus";
+            else
+                qCWarning(lcScreenSaver) << "the screen-saver service did not inhibit:" << reply.error().name()
+                                         << reply.error().message();
             return;
+        }
         busCookie_ = reply.value();
         // released while the answer was on its way
         if (!inhibited_)

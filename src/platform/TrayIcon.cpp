@@ -31,7 +31,7 @@ bool TrayIcon::isTrayAvailable()
         return *trayAvailableForTesting();
     // Asked of the desktop directly: asking the toolkit would settle its tray protocol for the
     // whole run, before a tray may even be there.
-    return TrayHosts::anyTray();
+    return TrayHosts::instance()->anyTray();
 }
 
 void TrayIcon::setTrayAvailableForTesting(std::optional<bool> available)
@@ -40,7 +40,7 @@ void TrayIcon::setTrayAvailableForTesting(std::optional<bool> available)
 }
 
 TrayIcon::TrayIcon(QWidget* window, unsigned id)
-    : QObject(window), window_(window), id_(id), hosts_(new TrayHosts(this))
+    : QObject(window), window_(window), id_(id), hosts_(TrayHosts::instance())
 {
     // Queued: the toolkit re-docks its own icon on the same change first.
     connect(hosts_, &TrayHosts::changed, this, &TrayIcon::trayChanged, Qt::QueuedConnection);
@@ -65,7 +65,8 @@ void TrayIcon::update(const NotifyIconData& data)
 void TrayIcon::show()
 {
     wanted_ = true;
-    makeIcon();
+    if (!tray_ && isTrayAvailable())
+        makeIcon();
     if (tray_) {
         tray_->show();
         shown();
@@ -87,8 +88,6 @@ QMenu* TrayIcon::exportedMenu() const
 
 void TrayIcon::makeIcon()
 {
-    if (tray_ || !isTrayAvailable())
-        return;
     tray_ = new QSystemTrayIcon(this);
     tray_->setIcon(icon_);
     tray_->setToolTip(toolTip_);
@@ -98,9 +97,14 @@ void TrayIcon::makeIcon()
 void TrayIcon::shown()
 {
     watchDockedWidget();
+    // The toolkit asked the watcher itself as it made the icon; until the watcher has answered
+    // here too, which protocol the icon speaks is told on the next change of the trays.
+    if (!hosts_->statusNotifierKnown())
+        return;
+    kindKnown_ = true;
     // The toolkit docks an X11 icon as a widget of its own at once, and makes none for an
     // icon that speaks StatusNotifierItem.
-    statusNotifier_ = !docked_ && TrayHosts::statusNotifierHostReady();
+    statusNotifier_ = !docked_ && hosts_->statusNotifierHostReady();
     qCInfo(lcTray) << "tray icon shown as" << (statusNotifier_ ? "StatusNotifierItem" : "XEmbed icon");
     static bool toldUndocked = false;
     if (!docked_ && !statusNotifier_ && x11::systemTrayPresent() && !toldUndocked) {
@@ -200,6 +204,7 @@ void TrayIcon::watchDockedWidget()
 
 void TrayIcon::trayChanged()
 {
+    // One look at the trays; what follows acts on it and on the icon it made.
     if (!wanted_ || !isTrayAvailable())
         return;
     if (!tray_) {
@@ -208,6 +213,8 @@ void TrayIcon::trayChanged()
         shown();
         return;
     }
+    if (!kindKnown_)
+        shown();
     if (statusNotifier_)
         return; // the toolkit registers its item again with a new watcher by itself
     // After a restart of the tray the toolkit docks its icon as a new widget, which needs the

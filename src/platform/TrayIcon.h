@@ -46,7 +46,8 @@ public:
     bool isStatusNotifierItem() const { return statusNotifier_; }
     // The menu handed to a tray that draws menus itself; none for other trays.
     QMenu* exportedMenu() const;
-    // Whether the desktop has a tray to show icons in. Tests may settle the answer.
+    // Whether the desktop has a tray to show icons in, as last heard: never waits on the bus.
+    // Tests may settle the answer.
     static bool isTrayAvailable();
     static void setTrayAvailableForTesting(std::optional<bool> available);
 
@@ -60,6 +61,7 @@ private:
     void post(std::intptr_t mouseCode);
     void onActivated(QSystemTrayIcon::ActivationReason reason);
     void watchDockedWidget();
+    // Makes the toolkit's icon; only once a tray is there.
     void makeIcon();
     void shown();
     // A tray came, went or was replaced (its host restarted).
@@ -71,6 +73,8 @@ private:
     bool sendsMessages_ = false;
     bool wanted_ = false;
     bool statusNotifier_ = false;
+    // Whether statusNotifier_ is settled (the watcher had answered when the icon was shown).
+    bool kindKnown_ = false;
     QIcon icon_;
     QString toolTip_;
     QSystemTrayIcon* tray_ = nullptr;

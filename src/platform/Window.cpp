@@ -36,7 +36,8 @@ void hideWindow(QWidget* window)
     // Hidden, a window with a tray icon comes back only through that icon. On a desktop with
     // no tray to show it (GNOME without its tray extension), hiding would leave a running
     // program that nothing on screen reaches, so the window is minimised instead: the taskbar,
-    // the dash and Alt+Tab still have it. Once a tray is there, hiding works as usual.
+    // the dash and Alt+Tab still have it. Once a tray is there, hiding works as usual. Whether
+    // one is there is what the desktop last told: nothing here waits on the session bus.
     const bool keepsTrayIcon = !window->findChildren<TrayIcon*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
     if (keepsTrayIcon && !TrayIcon::isTrayAvailable()) {
         window->showMinimized();

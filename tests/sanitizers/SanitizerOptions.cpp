@@ -5,10 +5,11 @@
 // after them and win. Why each setting is here: tests/sanitizers/README.md.
 
 // The runtime calls these before any constructor runs: they must not be instrumented
-// themselves, and must stay visible to it from the executable.
+// themselves, and must stay visible to it from the executable. Their names are the runtime's,
+// reserved ones as they must be (hence the NOLINTs).
 #define MAIDUO_SANITIZER_HOOK extern "C" __attribute__((visibility("default"), used, no_sanitize_address))
 
-MAIDUO_SANITIZER_HOOK const char* __asan_default_options()
+MAIDUO_SANITIZER_HOOK const char* __asan_default_options() // NOLINT(bugprone-reserved-identifier)
 {
     return
         // The browser engine deletes some of its objects through a pointer of another size.
@@ -26,12 +27,12 @@ MAIDUO_SANITIZER_HOOK const char* __asan_default_options()
         "suppressions=" MAIDUO_SANITIZER_DIR "/asan.supp";
 }
 
-MAIDUO_SANITIZER_HOOK const char* __lsan_default_options()
+MAIDUO_SANITIZER_HOOK const char* __lsan_default_options() // NOLINT(bugprone-reserved-identifier)
 {
     return "suppressions=" MAIDUO_SANITIZER_DIR "/lsan.supp";
 }
 
-MAIDUO_SANITIZER_HOOK const char* __ubsan_default_options()
+MAIDUO_SANITIZER_HOOK const char* __ubsan_default_options() // NOLINT(bugprone-reserved-identifier)
 {
     return "print_stacktrace=1:halt_on_error=1";
 }

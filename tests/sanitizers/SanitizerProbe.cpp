@@ -23,7 +23,7 @@ __attribute__((noinline)) void leak()
 __attribute__((noinline)) int heapOverflow(int size)
 {
     // A size known only at run time: AddressSanitizer, not UBSan's object size check, sees it.
-    char* bytes = new char[size];
+    auto* bytes = new unsigned char[size];
     std::memset(bytes, 1, size);
     const int value = bytes[size];
     delete[] bytes;
@@ -34,6 +34,7 @@ __attribute__((noinline)) int* localAddress()
 {
     int local[4] = {1, 2, 3, 4};
     int* volatile escaped = local;
+    // NOLINTNEXTLINE(clang-analyzer-core.StackAddressEscape): the fault this probe is for
     return escaped;
 }
 

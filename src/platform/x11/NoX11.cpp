@@ -52,7 +52,7 @@ bool focusIsElsewhere()
 
 void onSystemTrayAnnounced(QObject*, std::function<void()>) {}
 
-bool onSystemTrayWindowChanged(QObject*, const char*)
+bool onSystemTrayWindowChanged(QObject*, std::function<void()>)
 {
     return false;
 }

@@ -1,5 +1,7 @@
 #include "X11Desktop.h"
 
+#include "CallbackSlot.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
@@ -243,7 +245,7 @@ void onSystemTrayAnnounced(QObject* context, std::function<void()> callback)
     filter->add(context, std::move(callback));
 }
 
-bool onSystemTrayWindowChanged(QObject* receiver, const char* slot)
+bool onSystemTrayWindowChanged(QObject* context, std::function<void()> callback)
 {
     if (!connection())
         return false;
@@ -252,8 +254,8 @@ bool onSystemTrayWindowChanged(QObject* receiver, const char* slot)
     auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
     if (!native || native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") < 0)
         return false;
-    QObject::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), receiver, slot, Qt::QueuedConnection);
-    return true;
+    return CallbackSlot::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), context, std::move(callback),
+                                 Qt::QueuedConnection);
 }
 
 } // namespace platform::x11

@@ -59,9 +59,9 @@ bool suspendScreenSaver(bool suspended);
 // for as long as the context lives.
 void onSystemTrayAnnounced(QObject* context, std::function<void()> callback);
 
-// Connects Qt's own report of a changed tray manager window (a signal of the xcb platform's
-// native interface, which only docks icons' owners hear) to a slot, queued. False when this Qt
-// has no such signal.
-bool onSystemTrayWindowChanged(QObject* receiver, const char* slot);
+// Calls back (queued) on Qt's own report of a changed tray manager window (a signal of the xcb
+// platform's native interface, which only docked icons' owners hear), for as long as the context
+// lives. False when this Qt has no such signal.
+bool onSystemTrayWindowChanged(QObject* context, std::function<void()> callback);
 
 } // namespace platform::x11

@@ -1,0 +1,32 @@
+#include "CallbackSlot.h"
+
+#include <QDBusConnection>
+
+#include <utility>
+
+namespace platform {
+
+CallbackSlot::CallbackSlot(QObject* context, std::function<void()> callback) : callback_(std::move(callback))
+{
+    // Given its parent after it is made, so that static analysis sees the context take it.
+    setParent(context);
+}
+
+bool CallbackSlot::connect(const QObject* sender, const char* signal, QObject* context, std::function<void()> callback,
+                           Qt::ConnectionType type)
+{
+    return QObject::connect(sender, signal, new CallbackSlot(context, std::move(callback)), SLOT(call()), type);
+}
+
+bool CallbackSlot::connect(QDBusConnection bus, const QString& service, const QString& path, const QString& interface,
+                           const QString& name, QObject* context, std::function<void()> callback)
+{
+    return bus.connect(service, path, interface, name, new CallbackSlot(context, std::move(callback)), SLOT(call()));
+}
+
+void CallbackSlot::call()
+{
+    callback_();
+}
+
+} // namespace platform

@@ -4,9 +4,9 @@
 #   sh scripts/test-in-debian13.sh [STAGE...]      (default: build unit desktop)
 #
 # Stages, run in the chroot in the order given:
-#   format   scripts/check-format.sh
-#   build    configure and build, warnings as errors, as the test command does
-#   tidy     scripts/check-tidy.sh over that build
+#   format       scripts/check-format.sh
+#   build        configure and build, warnings as errors, as the test command does
+#   tidy         scripts/check-tidy.sh over that build
 #   unit         the CTest tests labelled unit
 #   desktop      the desktop and packaging tests (CTest), the reliability tests left out
 #   reliability  the reliability tests (soak, bad skin files, faults of the world)
@@ -17,9 +17,10 @@
 # later run or a fresh clone reuses it. It is made again when it is missing, unfinished, or
 # older than MAIDUO_DEBIAN13_MAX_AGE days (default 14); scripts/setup-deps.sh runs in it on
 # every run and installs what the package list gained since. The checkout's files (tracked
-# and untracked, not ignored) are copied to /srv/maiduo-tv in the chroot; its build trees stay
-# there between runs, so a second build is incremental. Everything mounted under the chroot
-# is unmounted on exit, whatever happens. Prints how long each stage took.
+# and untracked, not ignored) are copied to /srv/maiduo-tv in the chroot with their times; its
+# build trees stay there between runs, so the build redoes only what changed (all of it for a
+# fresh clone, whose files are all new). One run at a time. Everything mounted under the
+# chroot is unmounted on exit, whatever happens. Prints how long each stage took.
 set -eu
 cd "$(dirname "$0")/.."
 root=${MAIDUO_DEBIAN13_ROOT:-/var/cache/maiduo-tv/debian13}
@@ -83,6 +84,13 @@ unmount_all() {
   fi
 }
 
+# One run at a time: a second one would replace the sources under the first one's tests, and
+# its clean-up would end the first one's processes. Taken before the clean-up is set, so a run
+# that is refused touches nothing.
+mkdir -p "$(dirname "$root")"
+exec 9>"$root.lock"
+flock -n 9 || { echo "debian13: another run is using $root"; exit 1; }
+
 cleanup() {
   status=$?
   trap - EXIT INT TERM HUP
@@ -108,7 +116,7 @@ mount_all() {
 in_chroot() { # runs a command in the chroot with a clean environment
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    CI="${CI:-}" MAIDUO_SANITIZE="${MAIDUO_SANITIZE:-1}" "$@"
+    CI="${CI:-}" MAIDUO_SANITIZE="${MAIDUO_SANITIZE:-1}" "$@" 9>&-
 }
 
 host_mirror() { # the Debian mirror of the host's apt sources, one-line or deb822 format

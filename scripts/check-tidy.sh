@@ -1,6 +1,6 @@
 #!/bin/sh
-# clang-tidy (14, as Debian 12 has it) with the checks of .clang-tidy, clang's static analyzer
-# among them, over every C++ file the builds compile from src, tools, tests and bench; any
+# clang-tidy (14 on Debian 12, 19 on Debian 13) with the checks of .clang-tidy, clang's static
+# analyzer among them, over every C++ file the builds compile from src, tools, tests and bench; any
 # finding fails. Needs configured and built trees (moc's output is part of the files) with
 # compile_commands.json: the test command's builds have one.
 #   sh scripts/check-tidy.sh [BUILD_DIR...]        (default: build)
@@ -19,6 +19,10 @@ for build in "$@"; do
     exit 1
   fi
 done
+no_macro_args=-Wno-gnu-zero-variadic-macro-arguments
+if "$clang_tidy" --version | grep -q 'version 19\.'; then
+  no_macro_args=-Wno-c++20-extensions
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 : >"$work/seen"
@@ -50,14 +54,15 @@ for build in "$@"; do
   total=$((total + $(printf '%s\n' "$files" | wc -l)))
   # The build's -Werror is undone so that clang's warnings are judged by the checks' list, the
   # same with or without it. Qt's logging macros are meant to be called without arguments,
-  # which clang's pedantic mode reports. Only our own headers are checked: not Qt's, and not
+  # which clang's pedantic mode reports as a GNU extension (clang 19 as a C++20 extension, with
+  # no narrower switch; the build's g++ still holds the code to C++17). Only our own headers are checked: not Qt's, and not
   # what moc writes into the build tree (a finding there still counts where the analyzer's
   # path through it starts in our code). Each run writes a log of its own, so that parallel
   # runs' findings stay whole.
   # shellcheck disable=SC2016,SC2086
   printf '%s\n' $files | xargs -P "$(nproc)" -n 4 sh -c '"$0" "$@" >"$(mktemp -p "'"$work"'" log.XXXXXX)" 2>&1' \
     "$clang_tidy" -p "$build" --quiet \
-    --extra-arg=-Wno-error --extra-arg=-Wno-gnu-zero-variadic-macro-arguments \
+    --extra-arg=-Wno-error --extra-arg="$no_macro_args" \
     --header-filter="^$root/(src|tools|tests|bench)/" || status=$?
 done
 # A finding runs from its first line to the next finding's; a known wrong one is left out.

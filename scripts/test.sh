@@ -1,5 +1,5 @@
 #!/bin/sh
-# The test command: set-up (as root on Debian 12), build, and every test through CTest,
+# The test command: set-up (as root on Debian 12 or 13), build, and every test through CTest,
 # the desktop tests in a virtual X session included. Every stage runs even when an earlier
 # one failed, each failure is reported at the end, and the command then fails.
 set -u
@@ -70,6 +70,15 @@ fi
 if [ "${static_trees%% *}" = build ]; then
   # shellcheck disable=SC2086
   stage "static analysis" sh scripts/check-tidy.sh $static_trees
+fi
+
+# The same tests on Debian 13 (Qt 6.8, g++ 14, clang 19) in a chroot that debootstrap makes on
+# a Debian 12 host and keeps in /var/cache/maiduo-tv (scripts/test-in-debian13.sh). Only with
+# MAIDUO_DEBIAN13=1 for now; MAIDUO_DEBIAN13_STAGES picks its stages (default: build, unit and
+# desktop tests).
+if [ "${MAIDUO_DEBIAN13:-0}" = 1 ]; then
+  # shellcheck disable=SC2086
+  stage "Debian 13" sh scripts/test-in-debian13.sh ${MAIDUO_DEBIAN13_STAGES:-}
 fi
 
 if [ -n "$failed" ]; then

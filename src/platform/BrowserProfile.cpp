@@ -52,7 +52,10 @@ BrowserProfile* BrowserProfile::acquire()
 
 void BrowserProfile::release()
 {
-    if (users > 0 && --users == 0) {
+    if (users == 0)
+        return;
+    --users;
+    if (users == 0) {
         delete shared;
         shared = nullptr;
     }

@@ -36,7 +36,8 @@ Form::~Form()
         auto& list = owner_->owned_;
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (it->get() == this) {
-                static_cast<void>(it->release()); // being destroyed by someone else already
+                // Being destroyed by someone else already: the list only lets go of it.
+                [[maybe_unused]] Form* const self = it->release();
                 list.erase(it);
                 break;
             }

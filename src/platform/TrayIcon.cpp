@@ -27,8 +27,8 @@ std::optional<bool>& trayAvailableForTesting()
 
 bool TrayIcon::isTrayAvailable()
 {
-    if (trayAvailableForTesting())
-        return *trayAvailableForTesting();
+    if (const std::optional<bool> forced = trayAvailableForTesting())
+        return *forced;
     // Asked of the desktop directly: asking the toolkit would settle its tray protocol for the
     // whole run, before a tray may even be there.
     return TrayHosts::instance()->anyTray();

@@ -99,6 +99,8 @@ std::optional<Bitmap> BmpDecoder::decode(const std::uint8_t* data, std::size_t s
             }
             break;
         }
+        default: // refused above
+            return fail(error, "BMP bit depth other than 8, 24 or 32");
         }
     }
     return bmp;

@@ -85,13 +85,16 @@ public:
                 }
             }
             int i = 1;
-            for (; i < kLookAhead; ++i)
-                if ((cmp = key[i] - text[p + i]) != 0) break;
+            for (; i < kLookAhead; ++i) {
+                cmp = key[i] - text[p + i];
+                if (cmp != 0) break;
+            }
             if (i > kThreshold) {
                 const int position = ((r - p) & (kRingSize - 1)) - 1;
                 if (i > matchLength) {
                     matchPosition = position;
-                    if ((matchLength = i) >= kLookAhead) break;
+                    matchLength = i;
+                    if (matchLength >= kLookAhead) break;
                 } else if (i == matchLength && position < matchPosition) {
                     matchPosition = position;
                 }

@@ -364,9 +364,11 @@ bool SkinDescriptionParser::checkBitmaps(const SkinDescription& d, const std::ma
     const char* const kButtons[] = {"CloseButton", "MaximizeButton", "RestoreButton", "MinimizeButton"};
     const std::optional<CaptionButtonDesc> buttons[] = {d.closeButton, d.maximizeButton, d.restoreButton,
                                                         d.minimizeButton};
-    for (int i = 0; i < 4; ++i)
-        if (buttons[i] && !strip(buttons[i]->image, 3))
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<CaptionButtonDesc>& button = buttons[i];
+        if (button && !strip(button->image, 3))
             return fail(std::string("[") + kButtons[i] + "] image width is not a multiple of 3 states");
+    }
     if (!strip(d.pushButton.image, 4)) return fail("[PushButton] image width is not a multiple of 4 states");
     return true;
 }

@@ -459,7 +459,8 @@ void TestSkinnedWindow::systemMenuOpensAndDoesTheCommands()
     // right click on the title bar: the menu opens at the cursor
     QTest::mouseClick(title, Qt::RightButton, {}, QPoint(150, 10));
     SkinSystemMenu* menu = nullptr;
-    QTRY_VERIFY((menu = openSystemMenu()));
+    QTRY_VERIFY(openSystemMenu());
+    menu = openSystemMenu();
     QCOMPARE(menu->pos(), window.mapToGlobal(QPoint(150, 10)));
     QVERIFY(!action(menu, "还原(&R)")->isEnabled());
     QVERIFY(action(menu, "移动(&M)")->isEnabled());
@@ -474,7 +475,8 @@ void TestSkinnedWindow::systemMenuOpensAndDoesTheCommands()
     // a click on the icon opens it below the icon; Restore is on now, Maximise off
     QTRY_VERIFY(!openSystemMenu());
     QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(10, 10));
-    QTRY_VERIFY((menu = openSystemMenu()));
+    QTRY_VERIFY(openSystemMenu());
+    menu = openSystemMenu();
     QCOMPARE(menu->pos(), window.mapToGlobal(QPoint(4, 18)));
     QVERIFY(action(menu, "还原(&R)")->isEnabled());
     QVERIFY(!action(menu, "最大化(&X)")->isEnabled());
@@ -486,7 +488,8 @@ void TestSkinnedWindow::systemMenuOpensAndDoesTheCommands()
     // Alt+Space
     QTRY_VERIFY(!openSystemMenu());
     QTest::keyClick(&window, Qt::Key_Space, Qt::AltModifier);
-    QTRY_VERIFY((menu = openSystemMenu()));
+    QTRY_VERIFY(openSystemMenu());
+    menu = openSystemMenu();
     action(menu, "关闭(&C)")->trigger();
     QTRY_VERIFY(!window.isVisible());
 
@@ -494,7 +497,8 @@ void TestSkinnedWindow::systemMenuOpensAndDoesTheCommands()
     QDialog dialog;
     dialog.show();
     QTest::mouseClick(part(dialog, SkinFramePart::Role::Title), Qt::RightButton, {}, QPoint(40, 10));
-    QTRY_VERIFY((menu = openSystemMenu()));
+    QTRY_VERIFY(openSystemMenu());
+    menu = openSystemMenu();
     QVERIFY(!action(menu, "最小化(&N)")->isEnabled());
     QVERIFY(!action(menu, "最大化(&X)")->isEnabled());
     QVERIFY(action(menu, "关闭(&C)")->isEnabled());

@@ -4,6 +4,7 @@
 #include "ExternalLinkPage.h"
 #include "PageDialog.h"
 #include "PlatformLog.h"
+#include "PageMedia.h"
 #include "PlaybackWatch.h"
 #include "RendererRecovery.h"
 
@@ -43,7 +44,8 @@ void refusePermissions(QWebEnginePage* page)
 namespace platform {
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent), playback_(new PlaybackWatch(this)), recovery_(new RendererRecovery(this))
+    : QWebEnginePage(profile, parent), playback_(new PlaybackWatch(this)), media_(new PageMedia(this)),
+      recovery_(new RendererRecovery(this))
 {
     // Its source would open in a new window, which here means the desktop's browser.
     action(QWebEnginePage::ViewSource)->setVisible(false);
@@ -127,7 +129,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl&, const QString& msg, const QStrin
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                            const QString& sourceID)
 {
-    if (playback_->report(message))
+    if (playback_->report(message) || media_->report(message))
         return;
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }

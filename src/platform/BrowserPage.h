@@ -4,6 +4,7 @@
 
 namespace platform {
 
+class PageMedia;
 class PlaybackWatch;
 class RendererRecovery;
 
@@ -19,6 +20,7 @@ public:
     BrowserPage(QWebEngineProfile* profile, QObject* parent);
 
     PlaybackWatch* playback() const { return playback_; }
+    PageMedia* media() const { return media_; }
     RendererRecovery* recovery() const { return recovery_; }
 
     // Whether a page may hand the address to the desktop: http, https and mailto. Any other
@@ -49,6 +51,7 @@ private:
     void leaveFullScreen();
 
     PlaybackWatch* playback_;
+    PageMedia* media_;
     RendererRecovery* recovery_;
 };
 

@@ -5,5 +5,6 @@ namespace platform {
 Q_LOGGING_CATEGORY(lcTray, "maiduo.tray")
 Q_LOGGING_CATEGORY(lcBrowser, "maiduo.browser")
 Q_LOGGING_CATEGORY(lcScreenSaver, "maiduo.screensaver")
+Q_LOGGING_CATEGORY(lcMedia, "maiduo.media")
 
 } // namespace platform

@@ -11,5 +11,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcTray)
 Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
 // The screen saver held off: what a desktop's screen-saver service answered.
 Q_DECLARE_LOGGING_CATEGORY(lcScreenSaver)
+// The media player the desktop sees: the bus name, what could not be offered.
+Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "FullScreenWindow.h"
 #include "LoadRetry.h"
+#include "PageMedia.h"
 #include "PlaybackWatch.h"
 #include "RendererRecovery.h"
 #include "ScreenSaverInhibitor.h"
@@ -75,6 +76,7 @@ void WebBrowser::makePage()
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // a TV page starts playing
     connect(page_, &QWebEnginePage::fullScreenRequested, this, &WebBrowser::onFullScreenRequested);
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
+    connect(page_->media(), &PageMedia::changed, this, &WebBrowser::mediaChanged);
     // A page without its renderer cannot be asked to leave full screen: bring it home here.
     connect(page_->recovery(), &RendererRecovery::rendererLost, this, [this] {
         delete fullScreen_;
@@ -155,6 +157,17 @@ void WebBrowser::leaveFullScreen()
 FullScreenWindow* WebBrowser::fullScreenWindow() const
 {
     return fullScreen_;
+}
+
+MediaState WebBrowser::mediaState() const
+{
+    return page_ ? page_->media()->state() : MediaState();
+}
+
+void WebBrowser::mediaCommand(MediaCommand which)
+{
+    if (page_)
+        page_->media()->command(which);
 }
 
 bool WebBrowser::holdsScreenSaver() const

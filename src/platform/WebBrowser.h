@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MediaPlayerService.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
@@ -52,8 +54,14 @@ public:
 
     FullScreenWindow* fullScreenWindow() const;
     LoadRetry* loadRetry() const { return retry_; }
+    // The page's media, and commands to it (none before the page is made).
+    MediaState mediaState() const;
+    void mediaCommand(MediaCommand which);
     // Whether the screen saver is held off now.
     bool holdsScreenSaver() const;
+
+signals:
+    void mediaChanged(const platform::MediaState& state);
 
 protected:
     void showEvent(QShowEvent* event) override;

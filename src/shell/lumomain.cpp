@@ -2,6 +2,7 @@
 #include "lumomain.h"
 
 #include "Application.h"
+#include "MediaPlayerService.h"
 #include "MenuItem.h"
 #include "PopupMenu.h"
 #include "TSkinEngine.h"
@@ -10,6 +11,10 @@
 #include "lumoabout.h"
 
 #include <PortalHosts.h>
+
+#include <QTimer>
+
+#include <utility>
 
 Tfrm_main* frm_main = nullptr;
 platform::NotifyIconData TrayIconData;
@@ -36,7 +41,27 @@ void Tfrm_main::FormCreate(QObject*)
     TrayIconData.uCallbackMessage = WM_TRAYICON;
     TrayIconData.hIcon = platform::Application::instance()->icon();
     platform::notifyIcon(platform::NIM_ADD, TrayIconData);
+    offerMediaControls();
     WebBrowser1->navigate(http(portal::kMainHost, "/tv"));
+}
+
+// The desktop's media keys and controls reach the TV: raise as a left click on the tray icon,
+// quit as 退出, the rest to the page. Each runs after the bus has had its answer.
+void Tfrm_main::offerMediaControls()
+{
+    platform::MediaPlayerService::Handlers handlers;
+    handlers.raise = [this] {
+        QCoreApplication::postEvent(this,
+                                    new platform::WindowMessage(WM_TRAYICON, TrayIconData.uID, platform::WM_LBUTTONUP));
+    };
+    handlers.quit = [this] {
+        QTimer::singleShot(0, this, [this] { platform::Application::dispatch([this] { N11Click(N11); }); });
+    };
+    handlers.command = [this](platform::MediaCommand which) { WebBrowser1->mediaCommand(which); };
+    auto* player =
+        new platform::MediaPlayerService(QStringLiteral("maiduo_tv"), platform::Application::instance()->title(),
+                                         QStringLiteral("maiduo-tv"), std::move(handlers), this);
+    connect(WebBrowser1, &platform::WebBrowser::mediaChanged, player, &platform::MediaPlayerService::setState);
 }
 
 void Tfrm_main::FormClose(QObject*, platform::CloseAction& Action)

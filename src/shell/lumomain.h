@@ -66,6 +66,7 @@ public:
 private:
     // Builds the components from the window's form description, in its order.
     void loadForm();
+    void offerMediaControls();
     void hideSequence();
     void showSequence();
 };

@@ -155,6 +155,7 @@ class Portal:
         self._thread = None
         self._channel = None      # the video's bytes once start_channel() made it
         self._report_quality = False
+        self._sound = False
         self._login = None
         self._outage = False
 
@@ -176,14 +177,18 @@ class Portal:
         self._thread.start()
         return self
 
-    def start_channel(self, size=CHANNEL_SIZE, rate=25, report_quality=False):
+    def start_channel(self, size=CHANNEL_SIZE, rate=25, report_quality=False, sound=False):
         """Makes the channel's video (ffmpeg) and puts the player on the TV page. With
         report_quality the page tells its frame counts every second (event "quality":
-        total, dropped), for the benchmark."""
-        data = make_channel_video(size, rate)
+        total, dropped), for the benchmark. With sound the channel has a tone, plays
+        unmuted, and the page names the programme in its media session
+        (CHANNEL_SESSION_TITLE) with play and pause handlers of its own, each of which tells
+        the portal (event "session": action) before it acts."""
+        data = make_channel_video(size, rate, sound)
         with self._lock:
             self._channel = data
             self._report_quality = report_quality
+            self._sound = sound
             self._version += 1
         return self
 
@@ -362,7 +367,8 @@ class Portal:
             version = self._version
             channel = self._channel is not None
             quality = self._report_quality
-        return _tv_page(self.hosts, theme, version if self.live else None, channel, quality)
+            sound = self._sound
+        return _tv_page(self.hosts, theme, version if self.live else None, channel, quality, sound)
 
     def headers_for(self, host, path):
         """Extra response headers of a proxied request."""
@@ -465,12 +471,12 @@ _CHANNEL_LOCK = threading.Lock()
 _CHANNEL_VIDEOS = {}
 
 
-def make_channel_video(size=CHANNEL_SIZE, rate=25):
-    """The channel's video as fragmented MP4 (H.264), made once per process and size with
-    ffmpeg."""
+def make_channel_video(size=CHANNEL_SIZE, rate=25, sound=False):
+    """The channel's video as fragmented MP4 (H.264, with sound an AAC tone beside it), made
+    once per process, size and sound with ffmpeg."""
     with _CHANNEL_LOCK:
-        if (size, rate) in _CHANNEL_VIDEOS:
-            return _CHANNEL_VIDEOS[size, rate]
+        if (size, rate, sound) in _CHANNEL_VIDEOS:
+            return _CHANNEL_VIDEOS[size, rate, sound]
         ffmpeg = shutil.which("ffmpeg")
         if not ffmpeg:
             raise RuntimeError("the channel needs ffmpeg (scripts/setup-deps.sh installs it)")
@@ -488,18 +494,20 @@ def make_channel_video(size=CHANNEL_SIZE, rate=25):
                  # tagged with the matrix it is converted with, so that the browser shows
                  # the bars' colours back
                  "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p")
+        tone = (["-f", "lavfi", "-i", f"sine=frequency=440:sample_rate=44100:duration={CHANNEL_SECONDS}",
+                 "-c:a", "aac", "-b:a", "64k"] if sound else [])
         with tempfile.TemporaryDirectory(prefix="maiduo-channel-") as folder:
             out = os.path.join(folder, "channel.mp4")
             subprocess.run(
-                [ffmpeg, "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", graph,
-                 "-c:v", "libx264", "-profile:v", "baseline", "-preset", "veryfast",
+                [ffmpeg, "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", graph] + tone
+                + ["-c:v", "libx264", "-profile:v", "baseline", "-preset", "veryfast",
                  "-crf", "18", "-g", str(rate), "-colorspace", "bt709", "-color_primaries", "bt709",
                  "-color_trc", "bt709", "-color_range", "tv",
                  "-movflags", "frag_keyframe+empty_moov+default_base_moof", "-f", "mp4", out],
                 check=True, timeout=120, stdin=subprocess.DEVNULL)
             with open(out, "rb") as f:
-                _CHANNEL_VIDEOS[size, rate] = f.read()
-        return _CHANNEL_VIDEOS[size, rate]
+                _CHANNEL_VIDEOS[size, rate, sound] = f.read()
+        return _CHANNEL_VIDEOS[size, rate, sound]
 
 
 # The channel's script: the looping MSE player and the page's reports to the portal.
@@ -511,7 +519,7 @@ function tell(name, fields) {
 }
 (function () {
   var video = document.getElementById('live');
-  var type = 'video/mp4; codecs="avc1.42C01E"';
+  var type = video.muted ? 'video/mp4; codecs="avc1.42C01E"' : 'video/mp4; codecs="avc1.42C01E, mp4a.40.2"';
   ['playing', 'pause', 'ended'].forEach(function (t) {
     video.addEventListener(t, function () { tell(t, {time: video.currentTime.toFixed(1)}); });
   });
@@ -585,6 +593,20 @@ if (window.Notification)
 """
 
 
+# The programme as the channel with sound names it, and its own play and pause.
+CHANNEL_SESSION_TITLE = "麦朵综合 · 节目测试信号"
+_SESSION_SCRIPT = """
+navigator.mediaSession.metadata = new MediaMetadata({title: '%s'});
+['play', 'pause'].forEach(function (action) {
+  navigator.mediaSession.setActionHandler(action, function () {
+    tell('session', {action: action});
+    var v = document.getElementById('live');
+    if (action === 'play') v.play(); else v.pause();
+  });
+});
+""" % CHANNEL_SESSION_TITLE
+
+
 # The channel's frame counts every second, for the benchmark's dropped frames.
 _QUALITY_SCRIPT = """
 setInterval(function () {
@@ -594,7 +616,7 @@ setInterval(function () {
 """
 
 
-def _tv_page(hosts, theme, live_version, channel=False, quality=False):
+def _tv_page(hosts, theme, live_version, channel=False, quality=False, sound=False):
     t = theme
     lay = {k: dict(zip(("x", "y", "w", "h"), v)) for k, v in TV_LAYOUT.items()}
     bars = "".join(f'<div style="background:{c}"></div>' for c in BAR_COLOURS)
@@ -628,7 +650,7 @@ setInterval(function () {{
 <button id="print" class="ctl" style="{box('print')}">打印</button>
 <button id="ask" class="ctl" style="{box('dialog')}">互动</button>
 <button id="fs" class="ctl" style="{box('fullscreen')}">全屏</button>
-<script>{_CHANNEL_SCRIPT}{_QUALITY_SCRIPT if quality else ""}</script>"""
+<script>{_CHANNEL_SCRIPT}{_QUALITY_SCRIPT if quality else ""}{_SESSION_SCRIPT if sound else ""}</script>"""
 
     return f"""<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8"><title>麦朵网络电视 直播</title>
@@ -658,7 +680,7 @@ html, body {{ margin: 0; height: 100%; overflow: hidden; background: {t['backgro
 <div id="header" class="abs">麦朵网络电视<span>正在直播 · 麦朵综合</span></div>
 <ul id="channels" class="abs">{channels}</ul>
 <div id="player" class="abs"><div id="bars">{bars}</div>
-  <div id="under">麦朵综合 · 节目测试信号</div>{'<video id="live" muted playsinline></video>' if channel else ''}</div>
+  <div id="under">麦朵综合 · 节目测试信号</div>{f'<video id="live"{"" if sound else " muted"} playsinline></video>' if channel else ''}</div>
 <a id="blank" class="abs" href="http://{hosts.main}/schedule" target="_blank">节目单（新窗口）</a>
 <button id="open" class="abs" onclick="window.open('http://{hosts.tv}/popup', 'maiduo_popup')">
   弹出窗口</button>

@@ -1,0 +1,114 @@
+"""The desktop's media controls reach the TV: the program is a media player on the session bus
+that a real client (playerctl) lists, whose status follows the channel, whose play/pause reaches
+the page (its own media session handlers where it set them), and whose Raise and Quit do what
+the tray's left click and 退出 do."""
+
+import shutil
+import subprocess
+import unittest
+
+from harness.portal import CHANNEL_SESSION_TITLE
+from harness.testcase import DesktopTestCase
+
+PLAYER = "maiduo_tv"
+BUS_NAME = "org.mpris.MediaPlayer2." + PLAYER
+
+
+@unittest.skipUnless(shutil.which("playerctl") and shutil.which("dbus-send"),
+                     "needs playerctl and dbus-send (scripts/setup-deps.sh installs them)")
+class MediaControlsTest(DesktopTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.portal.start_channel(sound=True)
+
+    def setUp(self):
+        super().setUp()
+        self.portal.wait_event("playing")
+
+    # -- helpers ------------------------------------------------------------------------
+
+    def run_on_bus(self, *argv):
+        done = subprocess.run(argv, env=self.session.env(), capture_output=True, text=True,
+                              timeout=30, stdin=subprocess.DEVNULL)
+        return done.returncode, done.stdout.strip()
+
+    def players(self):
+        code, out = self.run_on_bus("playerctl", "--list-all")
+        return out.split() if code == 0 else []
+
+    def playerctl(self, *args):
+        return self.run_on_bus("playerctl", "--player", PLAYER, *args)[1]
+
+    def call(self, method):
+        code, out = self.run_on_bus("dbus-send", "--session", "--print-reply", f"--dest={BUS_NAME}",
+                                    "/org/mpris/MediaPlayer2", f"org.mpris.MediaPlayer2.{method}")
+        self.assertEqual(code, 0, f"{method}: {out}")
+
+    def wait_status(self, status):
+        self.desktop.wait(lambda: self.playerctl("status") == status,
+                          message=f"the player's status did not become {status} "
+                                  f"(is {self.playerctl('status')!r})")
+
+    def session_actions(self):
+        return [e["action"] for e in self.portal.events("session")]
+
+    # -- tests --------------------------------------------------------------------------
+
+    def test_player_follows_and_controls_the_channel(self):
+        self.desktop.wait(lambda: PLAYER in self.players(),
+                          message=f"playerctl does not list {PLAYER}: {self.players()}")
+        self.wait_status("Playing")
+        self.assertEqual(self.playerctl("metadata", "title"), CHANNEL_SESSION_TITLE)
+        trackid = self.playerctl("metadata", "mpris:trackid")
+
+        # Play/pause goes to the page's own pause handler, which pauses the video.
+        paused = len(self.portal.events("pause"))
+        self.playerctl("play-pause")
+        self.desktop.wait(lambda: len(self.portal.events("pause")) > paused,
+                          message="the video was not paused")
+        self.wait_status("Paused")
+        self.assertEqual(self.session_actions(), ["pause"])
+        paused_at = float(self.portal.events("pause")[-1]["time"])
+        self.shot("paused")
+
+        # Hidden to the tray, the player still answers; Raise shows the window.
+        self.program.choose("最小化")
+        self.desktop.wait(lambda: not self.program.main_shown(), message="the window stayed")
+        self.assertEqual(self.playerctl("status"), "Paused")
+        self.call("Raise")
+        self.desktop.wait(self.program.main_shown, message="Raise did not show the window")
+        self.assertShown()
+
+        # Playing again starts where it paused: the video stood still meanwhile.
+        playing = len(self.portal.events("playing"))
+        self.playerctl("play")
+        self.desktop.wait(lambda: len(self.portal.events("playing")) > playing,
+                          message="the video did not play again")
+        self.wait_status("Playing")
+        self.assertEqual(self.session_actions(), ["pause", "play"])
+        resumed_at = float(self.portal.events("playing")[-1]["time"])
+        self.assertLess(abs(resumed_at - paused_at), 0.5,
+                        f"paused at {paused_at} s, played again from {resumed_at} s")
+        self.assertEqual(self.playerctl("metadata", "mpris:trackid"), trackid,
+                         "the same channel changed its track id")
+
+        # Stop: the page has no stop handler, so the program pauses the element itself.
+        paused = len(self.portal.events("pause"))
+        self.playerctl("stop")
+        self.desktop.wait(lambda: len(self.portal.events("pause")) > paused,
+                          message="stop did not pause the video")
+        self.wait_status("Stopped")
+        self.shot("stopped")
+
+    def test_quit_ends_the_program_and_its_name(self):
+        self.desktop.wait(lambda: PLAYER in self.players(), message=f"{PLAYER} is not listed")
+        self.call("Quit")
+        self.assertEqual(self.program.wait_exit(timeout=60), 0, self.program.log()[-3000:])
+        self.assertNotIn(PLAYER, self.players())
+        self.desktop.wait(lambda: not self.desktop.docked_icons(self.program.pid),
+                          message="the icon stayed in the tray")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness.portal import CHANNEL_SESSION_TITLE
+from harness.portal import CHANNEL_LAYOUT, CHANNEL_SESSION_TITLE
 from harness.testcase import DesktopTestCase
 
 PLAYER = "maiduo_tv"
@@ -100,6 +100,20 @@ class MediaControlsTest(DesktopTestCase):
                           message="stop did not pause the video")
         self.wait_status("Stopped")
         self.shot("stopped")
+
+    def test_full_screen_keeps_the_controls(self):
+        origin = self.program.page_origin()
+        x, y, w, h = CHANNEL_LAYOUT["fullscreen"]
+        self.desktop.click(origin[0] + x + w // 2, origin[1] + y + h // 2)
+        self.desktop.wait(self.program.full_screen_windows, message="no full-screen window")
+        self.wait_status("Playing")
+        paused = len(self.portal.events("pause"))
+        self.playerctl("pause")
+        self.desktop.wait(lambda: len(self.portal.events("pause")) > paused,
+                          message="the video was not paused in full screen")
+        self.wait_status("Paused")
+        self.assertTrue(self.program.full_screen_windows(), "pausing left full screen")
+        self.shot("paused full screen")
 
     def test_quit_ends_the_program_and_its_name(self):
         self.desktop.wait(lambda: PLAYER in self.players(), message=f"{PLAYER} is not listed")

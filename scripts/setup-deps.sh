@@ -10,7 +10,7 @@ PKGS="cmake g++ make pkg-config ninja-build
  xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
  fonts-wqy-microhei python3 desktop-file-utils appstream file dpkg-dev xdg-utils python3-gi
  libxss-dev ffmpeg qt6-translations-l10n playerctl
- xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim
+ xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim mutter
  debootstrap"
 # debootstrap: scripts/test-in-debian13.sh makes its Debian 13 chroot with it.
 missing=""

@@ -3,9 +3,11 @@
 #include "Error.h"
 #include "ErrorBox.h"
 #include "ModalLoop.h"
+#include "SkinnedWindow.h"
 #include "ProgramLocale.h"
 #include "TerminationSignals.h"
 #include "ViewComposition.h"
+#include "X11Desktop.h"
 
 #include <QTimer>
 
@@ -54,6 +56,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     ViewComposition::choose();
     // The main window hides on close; only terminate ends the program.
     setQuitOnLastWindowClosed(false);
+    // The skinned window menu's move and size, by the keyboard as the window manager's own.
+    SkinnedWindow::setKeyboardMoveResize(&x11::startKeyboardMoveResize);
     signals_ = new TerminationSignals(this);
     connect(signals_, &TerminationSignals::received, this, &Application::terminate);
 }

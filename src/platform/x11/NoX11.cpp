@@ -35,6 +35,11 @@ bool addStateBeforeMap(QWidget*, const char*)
     return false;
 }
 
+bool startKeyboardMoveResize(QWidget*, bool)
+{
+    return false;
+}
+
 bool systemTrayPresent()
 {
     return false;

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -160,6 +161,32 @@ bool requestState(QWidget* window, const char* stateAtom, bool on)
     message.data.data32[0] = on ? 1 : 0; // _NET_WM_STATE_ADD / _REMOVE
     message.data.data32[1] = internAtom(c, stateAtom);
     message.data.data32[3] = 1; // from an ordinary application
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    return true;
+}
+
+bool startKeyboardMoveResize(QWidget* window, bool size)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window->isVisible() || !wmSupports("_NET_WM_MOVERESIZE"))
+        return false;
+    // The window manager takes the pointer and the keyboard: a grab left from our menu would
+    // keep them from it.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    const QPoint at = QCursor::pos();
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = internAtom(c, "_NET_WM_MOVERESIZE");
+    message.data.data32[0] = static_cast<uint32_t>(at.x());
+    message.data.data32[1] = static_cast<uint32_t>(at.y());
+    message.data.data32[2] = size ? 9 : 10; // _NET_WM_MOVERESIZE_SIZE_KEYBOARD / _MOVE_KEYBOARD
+    message.data.data32[3] = 0;             // no button: the keyboard's
+    message.data.data32[4] = 1;             // from an ordinary application
     xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);

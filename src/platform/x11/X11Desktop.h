@@ -40,6 +40,12 @@ bool requestState(QWidget* window, const char* stateAtom, bool on);
 // there when it maps the window.
 bool addStateBeforeMap(QWidget* window, const char* stateAtom);
 
+// Asks the window manager to move a shown window by the keyboard (or to size it, from its
+// lower right corner), as its own window menu's move and size do: the arrow keys and the
+// pointer move or size it, Return or Escape end it. False when the window manager does not
+// offer it (_NET_WM_MOVERESIZE).
+bool startKeyboardMoveResize(QWidget* window, bool size);
+
 // Whether an XEmbed system tray holds the first screen's tray selection.
 bool systemTrayPresent();
 

@@ -24,7 +24,7 @@ SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window) : QMenu(wi
     move->setEnabled(!zoomed);
     connect(move, &QAction::triggered, owner, [target] {
         if (target)
-            target->startMove();
+            target->startKeyboardMove();
     });
     // A window of fixed size is never sized or maximised: it does not offer to be.
     const bool fixed = owner->isFixedSize();
@@ -33,7 +33,7 @@ SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window) : QMenu(wi
         size->setEnabled(!zoomed && owner->isResizable());
         connect(size, &QAction::triggered, owner, [target] {
             if (target)
-                target->startResize(Qt::RightEdge | Qt::BottomEdge);
+                target->startKeyboardResize();
         });
     }
     add(QStringLiteral("最小化(&N)"), owner->canMinimize() && !(state & Qt::WindowMinimized), &SkinnedWindow::minimize);

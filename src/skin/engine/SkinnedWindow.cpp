@@ -345,6 +345,25 @@ bool SkinnedWindow::startResize(Qt::Edges edges)
     return handle && handle->startSystemResize(edges);
 }
 
+namespace {
+SkinnedWindow::KeyboardMoveResize keyboardMoveResize = nullptr;
+} // namespace
+
+void SkinnedWindow::setKeyboardMoveResize(KeyboardMoveResize start)
+{
+    keyboardMoveResize = start;
+}
+
+bool SkinnedWindow::startKeyboardMove()
+{
+    return (keyboardMoveResize && keyboardMoveResize(window_, false)) || startMove();
+}
+
+bool SkinnedWindow::startKeyboardResize()
+{
+    return (keyboardMoveResize && keyboardMoveResize(window_, true)) || startResize(Qt::RightEdge | Qt::BottomEdge);
+}
+
 void SkinnedWindow::showSystemMenu(const QPoint& globalPos)
 {
     auto* menu = new SkinSystemMenu(this, window_);

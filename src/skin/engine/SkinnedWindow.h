@@ -53,6 +53,15 @@ public:
     // false where the window system cannot move or resize the window itself
     bool startMove();
     bool startResize(Qt::Edges edges);
+    // The window menu's move and size: by the keyboard where the window system offers it (the
+    // arrow keys move or size the window, Return or Escape end it), else as a drag. A drag
+    // started with no button held does nothing under some window managers.
+    bool startKeyboardMove();
+    bool startKeyboardResize();
+    // How a window is moved or sized by the keyboard: the platform, which knows the window
+    // system, sets it once; it answers false when it cannot.
+    using KeyboardMoveResize = bool (*)(QWidget* window, bool size);
+    static void setKeyboardMoveResize(KeyboardMoveResize start);
     void showSystemMenu(const QPoint& globalPos);
 
 protected:

@@ -2,6 +2,8 @@
 
     XfceSession   xfwm4 and XFCE's panel (tasklist and a tray that speaks StatusNotifierItem
                   as well as XEmbed), panel up before the program as at a usual login
+    MutterSession GNOME's window manager (mutter --x11) alone, with trayer for the tray: the
+                  window manager's rules without a whole GNOME desktop
     SwaySession   sway (a tiling Wayland compositor, with XWayland) and waybar's tray, which
                   speaks StatusNotifierItem only; run by an unprivileged user (sway refuses
                   root); see swaysession.py
@@ -102,3 +104,27 @@ class XfceSession(Session):
 class XfceLaterPanelSession(XfceSession):
     """XFCE with its panel started after the program (autostart racing the panel)."""
     panel_first = False
+
+
+class MutterSession(Session):
+    """Xvfb, a session bus, mutter as an X11 window manager and trayer's tray."""
+
+    def env(self, **extra):
+        env = super().env(**extra)
+        env.setdefault("NO_AT_BRIDGE", "1")
+        env.setdefault("GSETTINGS_BACKEND", "memory")  # no dconf service to start
+        return env
+
+    def _start_wm(self):
+        child = self.spawn("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
+
+        def wm_running():
+            if not child.alive():
+                raise SessionError("mutter ended:\n" + child.log_text())
+            check = self.x.cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK")
+            if not check or self.x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") != check:
+                return False
+            return (self.x.property(self.x.root, "_NET_CLIENT_LIST") is not None
+                    and self.x.property(self.x.root, "_NET_WORKAREA") is not None)
+
+        procs.wait_until(wm_running, self.timeout, message="mutter did not come up")

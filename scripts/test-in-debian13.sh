@@ -20,8 +20,8 @@
 # and untracked, not ignored) are copied to /srv/maiduo-tv in the chroot by content; its
 # build trees stay there between runs, so the build redoes only what changed, also for a
 # fresh clone. When debootstrap or the mirror cannot be reached, the run fails and says so.
-# One run at a time. Everything mounted under the
-# chroot is unmounted on exit, whatever happens. Prints how long each stage took.
+# One run at a time. Everything mounted under the chroot is unmounted on exit, whatever
+# happens. Prints how long each stage took.
 set -eu
 cd "$(dirname "$0")/.."
 root=${MAIDUO_DEBIAN13_ROOT:-/var/cache/maiduo-tv/debian13}

@@ -16,15 +16,20 @@ fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_BENCH=ON \
   -DMAIDUO_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$jobs" --target maiduo-tv skins bench_all
+# google-benchmark 1.8 and later want the unit on the minimum time (1.7, Debian 12's, refuses it).
+min_time=0.5
+if dpkg --compare-versions "$(pkg-config --modversion benchmark 2>/dev/null || echo 0)" ge 1.8; then
+  min_time=0.5s
+fi
 echo "## Machine"
 echo "$(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), \
 $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 echo
 echo "## Codec"
-build-bench/bench/bench_lzhuf --benchmark_min_time=0.5
+build-bench/bench/bench_lzhuf --benchmark_min_time="$min_time"
 echo
 echo "## Skin engine (offscreen)"
-build-bench/bench/bench_skin --benchmark_min_time=0.5
+build-bench/bench/bench_skin --benchmark_min_time="$min_time"
 echo
 echo "## Whole program"
 python3 bench/whole_program.py build-bench "${1:-10}"

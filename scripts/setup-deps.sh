@@ -11,8 +11,9 @@ PKGS="cmake g++ make pkg-config ninja-build
  fonts-wqy-microhei python3 desktop-file-utils appstream file dpkg-dev xdg-utils python3-gi
  libxss-dev ffmpeg qt6-translations-l10n playerctl
  xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim mutter
- debootstrap"
-# debootstrap: scripts/test-in-debian13.sh makes its Debian 13 chroot with it.
+ debootstrap rsync"
+# debootstrap, rsync: scripts/test-in-debian13.sh makes its Debian 13 chroot and copies the
+# checkout into it.
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

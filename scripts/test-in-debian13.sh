@@ -17,10 +17,11 @@
 # later run or a fresh clone reuses it. It is made again when it is missing, unfinished, or
 # older than MAIDUO_DEBIAN13_MAX_AGE days (default 14); scripts/setup-deps.sh runs in it on
 # every run and installs what the package list gained since. The checkout's files (tracked
-# and untracked, not ignored) are copied to /srv/maiduo-tv in the chroot with their times; its
-# build trees stay there between runs, so the build redoes only what changed (all of it for a
-# fresh clone, whose files are all new). One run at a time. Everything mounted under the
-# chroot is unmounted on exit, whatever happens. Prints how long each stage took.
+# and untracked, not ignored) are copied to /srv/maiduo-tv in the chroot by content; its
+# build trees stay there between runs, so the build redoes only what changed, also for a
+# fresh clone. When debootstrap or the mirror cannot be reached, the run fails and says so.
+# One run at a time. Everything mounted under the chroot is unmounted on exit, whatever
+# happens. Prints how long each stage took.
 set -eu
 cd "$(dirname "$0")/.."
 root=${MAIDUO_DEBIAN13_ROOT:-/var/cache/maiduo-tv/debian13}
@@ -141,14 +142,15 @@ if [ -n "$(mounted)" ]; then
   echo "debian13: something is still mounted under $root"
   unmount_all
 fi
+# debootstrap makes the chroot, rsync copies the checkout into it.
+if [ ! -x /usr/sbin/debootstrap ] || ! command -v rsync >/dev/null; then
+  sh scripts/setup-deps.sh
+fi
 fresh=no
 if [ -f "$stamp" ] && [ -n "$(find "$stamp" -mtime -"$max_age")" ]; then
   echo "debian13: reusing $root ($(head -n 1 "$stamp"))"
 else
   fresh=yes
-  if [ ! -x /usr/sbin/debootstrap ]; then
-    sh scripts/setup-deps.sh
-  fi
   mirror=$(host_mirror)
   t0=$(now)
   if [ -d "$root" ]; then
@@ -158,7 +160,11 @@ else
   mkdir -p "$root"
   echo "debian13: debootstrap $suite from $mirror into $root"
   debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 \
-    || { tail -n 20 "$root.debootstrap.log"; echo "debian13: debootstrap failed"; exit 1; }
+    || {
+      tail -n 20 "$root.debootstrap.log"
+      echo "debian13: debootstrap of $suite from $mirror failed (is the mirror reachable?); log: $root.debootstrap.log"
+      exit 1
+    }
   security=$(echo "$mirror" | sed 's,/debian/*$,/debian-security,')
   cat >"$root/etc/apt/sources.list.d/debian.sources" <<EOF
 Types: deb
@@ -183,16 +189,22 @@ fi
 mount_all
 
 # --- the checkout ----------------------------------------------------------------------------
-# Sources are replaced on every run; the build trees (build*) are kept for incremental builds.
-mkdir -p "$root$src"
-find "$root$src" -mindepth 1 -maxdepth 1 ! -name 'build*' -exec rm -rf {} +
+# The files are gathered in a folder beside /srv/maiduo-tv, then copied over it by content: a
+# file whose content is unchanged keeps its time there, so the build trees kept there (build*)
+# redo only what changed, also for a fresh clone, whose files are all new. A changed file gets
+# the time of the copy, not the checkout's, so it is newer than anything built before it.
+incoming=$root/srv/.maiduo-tv.incoming
+rm -rf "$incoming"
+mkdir -p "$root$src" "$incoming"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   # Tracked files deleted in the work tree are left out (--ignore-failed-read).
   git ls-files -z --cached --others --exclude-standard \
-    | tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -xpf - -C "$root$src"
+    | tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -xpf - -C "$incoming"
 else
-  tar --exclude='./build*' -cf - . | tar -xpf - -C "$root$src"
+  tar --exclude='./build*' -cf - . | tar -xpf - -C "$incoming"
 fi
+rsync --recursive --links --perms --checksum --delete --exclude='/build*' "$incoming/" "$root$src/"
+rm -rf "$incoming"
 
 t0=$(now)
 if in_chroot sh "$src/scripts/setup-deps.sh"; then

@@ -72,11 +72,11 @@ if [ "${static_trees%% *}" = build ]; then
   stage "static analysis" sh scripts/check-tidy.sh $static_trees
 fi
 
-# The same tests on Debian 13 (Qt 6.8, g++ 14, clang 19) in a chroot that debootstrap makes on
-# a Debian 12 host and keeps in /var/cache/maiduo-tv (scripts/test-in-debian13.sh). Only with
-# MAIDUO_DEBIAN13=1 for now; MAIDUO_DEBIAN13_STAGES picks its stages (default: build, unit and
-# desktop tests).
-if [ "${MAIDUO_DEBIAN13:-0}" = 1 ]; then
+# The build, unit, desktop and packaging tests again on Debian 13 (Qt 6.8, g++ 14, clang 19),
+# on a Debian 12 host only: in a chroot that debootstrap makes and keeps in
+# /var/cache/maiduo-tv (scripts/test-in-debian13.sh). On Debian 13 the stages above are those
+# tests already. MAIDUO_DEBIAN13=0 leaves it out; MAIDUO_DEBIAN13_STAGES picks other stages.
+if [ "${MAIDUO_DEBIAN13:-1}" != 0 ] && grep -q '^12\.' /etc/debian_version 2>/dev/null; then
   # shellcheck disable=SC2086
   stage "Debian 13" sh scripts/test-in-debian13.sh ${MAIDUO_DEBIAN13_STAGES:-}
 fi

@@ -32,7 +32,7 @@ class ExitTest(DesktopTestCase):
         self.desktop.wait(lambda: not self.desktop.docked_icons(program.pid),
                           message="the icon stayed in the tray")
         self.assertIsNone(CRASH_SIGNS.search(program.log()), program.log()[-3000:])
-        self.assertFalse(program.child.group_alive(), "helper processes outlived the program")
+        program.wait_helpers_gone()
 
     def test_exit_while_shown(self):
         self.program = self.start_program_run()

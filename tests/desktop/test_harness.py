@@ -12,7 +12,7 @@ import tempfile
 import textwrap
 import unittest
 
-from harness import BrowserStandIn, Hosts, Portal, Session, swaysession
+from harness import BrowserStandIn, Hosts, Portal, Session, procs, swaysession
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -68,6 +68,23 @@ class HarnessTest(unittest.TestCase):
                                               "http://bbs.maiduo.example"])
         finally:
             session.stop()
+
+    def test_a_child_log_holds_only_its_own_run(self):
+        # The log folder is kept between runs and a name may be started twice in one test:
+        # what a test reads of a child's output must not count an earlier run's lines.
+        folder = tempfile.mkdtemp(prefix="maiduo-harness-log-")
+        try:
+            path = os.path.join(folder, "program.log")
+            for run in ("first", "second"):
+                child = procs.Child(run, ["sh", "-c", f"echo {run} run; echo said once"],
+                                    log_path=path)
+                self.assertEqual(child.wait(60), 0)
+                self.assertEqual(child.log_text(), f"{run} run\nsaid once\n")
+                child.stop()
+            with open(path, encoding="utf-8") as f:
+                self.assertEqual(f.read().count("said once"), 2, "the file keeps every run")
+        finally:
+            shutil.rmtree(folder)
 
     @unittest.skipIf(os.geteuid() != 0, "the sway session runs as the caller when not root")
     @unittest.skipIf(swaysession.available(), swaysession.available())

@@ -25,27 +25,33 @@ class UnwritableStorageTest(DesktopTestCase):
                 folder = self.blocked(variable)
                 program = self.start_program_run(wait=False, env={variable: folder},
                                                  name=f"{self._testMethodName}-{variable}")
-                box = self.desktop.wait(lambda: program.dialogs(TITLE), timeout=60,
-                                        message="the viewer was not told")[0]
-                program.wait_painted(self.session.x.info(box))
-                self.shot(f"told ({variable})")
-                self.assertRegex(program.log(), f"cannot keep the browser's data in \"{folder}/")
-                self.desktop.activate(box)
-                self.desktop.key("Return")
-                self.desktop.wait(lambda: not program.dialogs(TITLE), message="the dialog stayed")
+                # Ended with its subtest, failed or not: a run left over would take the next
+                # one's start as a second instance and show nothing.
+                try:
+                    box = self.desktop.wait(lambda: program.dialogs(TITLE), timeout=60,
+                                            message="the viewer was not told")[0]
+                    program.wait_painted(self.session.x.info(box))
+                    self.shot(f"told ({variable})")
+                    self.assertRegex(program.log(),
+                                     f"cannot keep the browser's data in \"{folder}/")
+                    self.desktop.activate(box)
+                    self.desktop.key("Return")
+                    self.desktop.wait(lambda: not program.dialogs(TITLE),
+                                      message="the dialog stayed")
 
-                self.program = program
-                self.assertPageShown()
-                # A reload makes no second profile, and no second message.
-                self.desktop.key("F5")
-                self.portal.wait_for(self.hosts.main, "/tv", count=2)
-                self.assertPageShown()
-                self.assertStays(lambda: not program.dialogs(TITLE), 2.0,
-                                 "the viewer was told a second time")
-                self.assertEqual(program.log().count("cannot keep the browser's data"), 1)
-                self.assertTrue(program.alive())
-                program.stop()
-                self.portal.reset()
+                    self.program = program
+                    self.assertPageShown()
+                    # A reload makes no second profile, and no second message.
+                    self.desktop.key("F5")
+                    self.portal.wait_for(self.hosts.main, "/tv", count=2)
+                    self.assertPageShown()
+                    self.assertStays(lambda: not program.dialogs(TITLE), 2.0,
+                                     "the viewer was told a second time")
+                    self.assertEqual(program.log().count("cannot keep the browser's data"), 1)
+                    self.assertTrue(program.alive())
+                finally:
+                    program.stop()
+                    self.portal.reset()
 
 
 if __name__ == "__main__":

@@ -220,7 +220,7 @@ class SoakTest(DesktopTestCase):
         self.desktop.wait(lambda: not self.desktop.docked_icons(program.pid),
                           message="the icon stayed in the tray after exit")
         self.assertIsNone(CRASH_SIGNS.search(program.log()), program.log()[-3000:])
-        self.assertFalse(program.child.group_alive(), "helper processes outlived the program")
+        program.wait_helpers_gone()
 
         report = self.report(done)
         self.check_memory(report)

@@ -72,6 +72,9 @@ class Child:
         self.argv = list(argv)
         self.log_path = log_path
         log = open(log_path, "ab") if log_path else subprocess.DEVNULL
+        # The log folder outlives runs and a name may be started again: the file keeps every
+        # run, and this child's own output starts here.
+        self.log_start = os.fstat(log.fileno()).st_size if log_path else 0
         try:
             wrapped = self.argv
             if _SETPRIV:
@@ -114,6 +117,20 @@ class Child:
                 return True
         return False
 
+    def group_left(self):
+        """The command lines of the group's processes still there (zombies do not count)."""
+        left = []
+        for pid in _group_members(self.pid):
+            if pid == self.pid and not self.alive():
+                continue
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    command = f.read().replace(b"\0", b" ").decode("utf-8", "replace")
+            except OSError:
+                continue
+            left.append(f"{pid}: {command.strip()[:200]}")
+        return left
+
     def signal(self, sig):
         try:
             os.killpg(self.pid, sig)
@@ -136,10 +153,11 @@ class Child:
         return code
 
     def log_text(self, limit=20000):
-        """The tail of the child's output, for failure messages."""
+        """The tail of this child's output (none of an earlier run's in the same file)."""
         if not self.log_path or not os.path.exists(self.log_path):
             return ""
         with open(self.log_path, "rb") as f:
+            f.seek(self.log_start)
             data = f.read()
         return data[-limit:].decode("utf-8", "replace")
 

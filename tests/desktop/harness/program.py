@@ -72,6 +72,20 @@ class Program:
             raise TimeoutError(f"the program still runs after {timeout:.0f} s")
         return status
 
+    def wait_helpers_gone(self, timeout=30.0):
+        """After the program ended: waits until none of its helper processes is left.
+
+        The browser engine's helpers (zygote, renderers, GPU and utility processes) end by
+        themselves when their channel to the program closes, so a moment after it: on a busy
+        machine some are still going when the program's exit is seen. Raises AssertionError
+        naming those still there after timeout seconds.
+        """
+        try:
+            procs.wait_until(lambda: not self.child.group_alive(), timeout)
+        except TimeoutError:
+            raise AssertionError("helper processes outlived the program:\n"
+                                 + "\n".join(self.child.group_left())) from None
+
     def stop(self):
         """Ends the program (SIGTERM, then SIGKILL) and its helper processes."""
         return self.child.stop(grace=15.0) if self.child else None

@@ -220,4 +220,8 @@ class SwaySession:
             message = "waybar's tray did not register as a StatusNotifier host"
             if self.sni.last_error is not None:
                 message += f"; the last probe failed: {self.sni.last_error}"
+            # waybar says why its tray could not register (its lines carry a lower-case level).
+            said = [line for line in child.log_text().splitlines() if "] [error] " in line]
+            if said:
+                message += "; waybar said:\n" + "\n".join(said[-5:])
             raise TimeoutError(message) from None

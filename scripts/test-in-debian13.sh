@@ -21,11 +21,14 @@
 # build trees stay there between runs, so the build redoes only what changed, also for a
 # fresh clone. When debootstrap or the mirror cannot be reached, the run fails and says so.
 # One run at a time. Everything mounted under the chroot is unmounted on exit, whatever
-# happens. Prints how long each stage took.
+# happens. Prints how long each stage took. MAIDUO_DEBIAN13_TESTS (a regular expression)
+# narrows the unit, desktop and reliability stages to the tests it names.
 set -eu
 cd "$(dirname "$0")/.."
 root=${MAIDUO_DEBIAN13_ROOT:-/var/cache/maiduo-tv/debian13}
 max_age=${MAIDUO_DEBIAN13_MAX_AGE:-14}
+# Narrows the unit, desktop and reliability stages to the tests whose names match (ctest -R).
+only=${MAIDUO_DEBIAN13_TESTS:+-R '$MAIDUO_DEBIAN13_TESTS'}
 suite=trixie
 stamp=$root/.maiduo-chroot
 src=/srv/maiduo-tv
@@ -227,9 +230,9 @@ for s in $stages; do
   format) cmd="sh scripts/check-format.sh" ;;
   build) cmd="cmake -S . -B build $cmake_flags && cmake --build build -j \$(nproc)" ;;
   tidy) cmd="sh scripts/check-tidy.sh build" ;;
-  unit) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -L '^unit\$'" ;;
-  desktop) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -LE '^(unit|reliability)\$'" ;;
-  reliability) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -L '^reliability\$'" ;;
+  unit) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -L '^unit\$' $only" ;;
+  desktop) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -LE '^(unit|reliability)\$' $only" ;;
+  reliability) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -L '^reliability\$' $only" ;;
   all) cmd="sh scripts/test.sh" ;;
   esac
   case $s in

@@ -28,7 +28,8 @@ cd "$(dirname "$0")/.."
 root=${MAIDUO_DEBIAN13_ROOT:-/var/cache/maiduo-tv/debian13}
 max_age=${MAIDUO_DEBIAN13_MAX_AGE:-14}
 # Narrows the unit, desktop and reliability stages to the tests whose names match (ctest -R).
-only=${MAIDUO_DEBIAN13_TESTS:+-R '$MAIDUO_DEBIAN13_TESTS'}
+only=""
+[ -z "${MAIDUO_DEBIAN13_TESTS:-}" ] || only="-R '$MAIDUO_DEBIAN13_TESTS'"
 suite=trixie
 stamp=$root/.maiduo-chroot
 src=/srv/maiduo-tv

@@ -1,12 +1,11 @@
 #include "X11Desktop.h"
 
-#include "CallbackSlot.h"
-
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +22,17 @@
 namespace platform::x11 {
 
 namespace {
+
+// Passes on a signal that no public header declares (it is looked up by name): connected
+// signal to signal by its meta-method, and from here to a function like any other signal.
+class SignalRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit SignalRelay(QObject* context) : QObject(context) {}
+
+Q_SIGNALS:
+    void relayed();
+};
 
 struct FreeReply {
     void operator()(void* reply) const { free(reply); }
@@ -276,13 +286,25 @@ bool onSystemTrayWindowChanged(QObject* context, std::function<void()> callback)
 {
     if (!connection())
         return false;
-    // The platform's native interface as the QObject it is. Its class is not among the public
-    // headers; it derives from QObject alone, so the object starts with its QObject part.
+    // The platform's native interface as the QObject it is. Its class is declared only among
+    // Qt's private headers, which the program does not build against; it derives from QObject
+    // alone, so the object starts with its QObject part.
     auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
-    if (!native || native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") < 0)
+    if (!native)
         return false;
-    return CallbackSlot::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), context, std::move(callback),
-                                 Qt::QueuedConnection);
+    const int index = native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
+    if (index < 0)
+        return false;
+    auto* relay = new SignalRelay(context);
+    if (!QObject::connect(native, native->metaObject()->method(index), relay,
+                          QMetaMethod::fromSignal(&SignalRelay::relayed))) {
+        delete relay;
+        return false;
+    }
+    QObject::connect(relay, &SignalRelay::relayed, context, std::move(callback), Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace platform::x11
+
+#include "X11Desktop.moc"

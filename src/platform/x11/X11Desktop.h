@@ -54,6 +54,14 @@ bool systemTrayPresent();
 // none, or when this Qt names them otherwise.
 QList<QWidget*> dockedTrayIconWidgets();
 
+// A click on a docked tray icon as the program counts it: the button's release over the icon,
+// or a left double click.
+enum class DockedIconClick { Left, Right, Middle, LeftDouble };
+
+// Qt's docked icon widget reports a click when the button goes down. From now on, for as long
+// as the context lives, its presses are swallowed and its clicks (as above) reported instead.
+void watchDockedIconClicks(QWidget* docked, QObject* context, std::function<void(DockedIconClick)> report);
+
 // Whether the X input focus is in a window other than the program's own; false when unknown.
 bool focusIsElsewhere();
 

@@ -15,6 +15,10 @@ class SkinFramePart;
 // What makes a top-level window skinned: its frame strips, caption buttons and system menu,
 // its outline, colours and contents margins. Lives as a child of the window; unskin() gives
 // the window back its own frame and deletes this.
+// The frame strips (SkinFramePart) and the system menu (SkinSystemMenu) are this controller's
+// own parts that call back into it for the window's state and commands, so the three are one
+// unit in three files: their sources include one another's headers, while no header includes
+// another.
 class SkinnedWindow : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "EngineStart.h"
 #include "PortalHosts.h"
 #include "TButton.h"
 #include "TImage.h"
@@ -177,6 +178,7 @@ void TestAbout::pictureStrip()
 int main(int argc, char** argv)
 {
     platform::Application app(argc, argv);
+    platform::startEngine(app);
     app.setIcon(QIcon(QStringLiteral(":/icons/maiduo-tv.png")));
     TestAbout test;
     return QTest::qExec(&test, argc, argv);

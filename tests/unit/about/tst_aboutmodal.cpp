@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "EngineStart.h"
 #include "ModalLoop.h"
 #include "TButton.h"
 #include "Window.h"
@@ -159,6 +160,7 @@ void TestAboutModal::exitEndsOpenWindows()
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    platform::startEngine(app);
     TestAboutModal test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,6 +2,7 @@
 // its designed size, the picture strip at the client's corner, the button drawn by the skin
 // and the texts readable on the skin's window colour.
 #include "Application.h"
+#include "EngineStart.h"
 #include "TButton.h"
 #include "TImage.h"
 #include "TLabel.h"
@@ -113,6 +114,7 @@ void TestAboutSkinned::eachSkinDrawsTheAboutWindow()
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    platform::startEngine(app);
     TestAboutSkinned test;
     return QTest::qExec(&test, argc, argv);
 }

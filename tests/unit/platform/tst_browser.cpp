@@ -4,6 +4,7 @@
 #include "BrowserKeys.h"
 #include "BrowserPage.h"
 #include "BrowserProfile.h"
+#include "DesktopLinks.h"
 #include "DownloadSaver.h"
 #include "Error.h"
 #include "LoadRetry.h"
@@ -235,7 +236,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, mayLeave);
         QFETCH(bool, shownByEngine);
-        QCOMPARE(platform::BrowserPage::mayLeave(QUrl(url)), mayLeave);
+        QCOMPARE(platform::DesktopLinks::mayLeave(QUrl(url)), mayLeave);
         QCOMPARE(platform::BrowserPage::shownByEngine(QUrl(url)), shownByEngine);
     }
 

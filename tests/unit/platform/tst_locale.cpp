@@ -1,6 +1,7 @@
 // The program speaks Chinese in an English session: Qt's own texts, the default locale, and the
 // browser engine's language, its context menu and its own pages.
 #include "Application.h"
+#include "EngineStart.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,6 +84,7 @@ int main(int argc, char* argv[])
     qputenv("LANGUAGE", "en_US:en");
     platform::Application::initialize(QStringLiteral("maiduo-tv-test"));
     platform::Application app(argc, argv);
+    platform::startEngine(app);
     tst_locale test;
     return QTest::qExec(&test, argc, argv);
 }

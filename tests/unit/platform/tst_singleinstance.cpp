@@ -3,6 +3,7 @@
 // gone does not stop the next start. Every later or earlier start is a process of its own:
 // this test program run again with one of the roles below.
 #include "Application.h"
+#include "EngineStart.h"
 #include "SingleInstance.h"
 
 #include <QFile>
@@ -179,6 +180,7 @@ int main(int argc, char* argv[])
     platform::Application app(argc, argv);
     if (argc == 3 && (qstrcmp(argv[1], kLaterStart) == 0 || qstrcmp(argv[1], kFirstStart) == 0))
         return runRole(argv[1], QString::fromLocal8Bit(argv[2]));
+    platform::startEngine(app);
     app.setTitle(QStringLiteral("麦朵网络电视"));
     tst_singleinstance test;
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 #include "BrowserKeys.h"
 #include "BrowserPage.h"
 #include "BrowserProfile.h"
+#include "DesktopLinks.h"
 #include "Error.h"
 #include "FullScreenWindow.h"
 #include "LoadRetry.h"
@@ -13,7 +14,6 @@
 
 #include "X11Desktop.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QTimer>
 #include <QUrl>
@@ -56,7 +56,7 @@ WebBrowser::~WebBrowser()
     if (page_) {
         // The page goes before its profile.
         delete page_;
-        BrowserProfile::release();
+        profile_.reset();
     }
 }
 
@@ -68,7 +68,8 @@ void WebBrowser::makePage()
         paintWatched_->removeEventFilter(this);
     // The window's first picture goes out before the engine takes this thread.
     x11::flush();
-    page_ = new BrowserPage(BrowserProfile::acquire(), this);
+    profile_ = BrowserProfile::shared();
+    page_ = new BrowserPage(profile_.get(), this);
     retry_ = new LoadRetry(page_);
     setPage(page_);
     QWebEngineSettings* s = page_->settings();
@@ -115,7 +116,7 @@ void WebBrowser::navigate(const QString& url, const QVariant& flags, const QVari
     bool isNumber = false;
     const int bits = flags.toInt(&isNumber);
     if (isNumber && (bits & navOpenInNewWindow))
-        openInDesktopBrowser(parsed);
+        DesktopLinks::open(parsed);
     else
         loadHere(parsed);
 }
@@ -126,12 +127,6 @@ void WebBrowser::loadHere(const QUrl& url)
         load(url);
     else
         pending_ = url; // loaded when the page is made
-}
-
-void WebBrowser::openInDesktopBrowser(const QUrl& url)
-{
-    if (!QDesktopServices::openUrl(url))
-        throw Error(QStringLiteral("Cannot open \"%1\" in the desktop's web browser").arg(url.toString()));
 }
 
 void WebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)

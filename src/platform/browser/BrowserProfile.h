@@ -2,6 +2,8 @@
 
 #include <QWebEngineProfile>
 
+#include <memory>
+
 namespace platform {
 
 // The one profile the program's pages use: on disk, so that what the portal stores (logins in
@@ -17,12 +19,11 @@ public:
     // On disk, or off the record (in memory only) when onDisk is false.
     BrowserProfile(bool onDisk, QObject* parent);
 
-    // The program's profile, made at the first call; every acquire() is matched by a
-    // release(), and the last release deletes it. Its pages must be gone by then, and it must
-    // be gone before the browser engine shuts down with the application object; the browsers
-    // that use it see to both.
-    static BrowserProfile* acquire();
-    static void release();
+    // The program's profile: the one its browsers hold now, or a new one when none does. It
+    // goes when the last holder lets it go; its pages must be gone by then, and it must be gone
+    // before the browser engine shuts down with the application object. The browsers that hold
+    // it see to both.
+    static std::shared_ptr<BrowserProfile> shared();
 
     // Cookies and storage go under the user's data folder, the HTTP cache under the cache
     // folder (XDG_DATA_HOME and XDG_CACHE_HOME, each with the program's name).

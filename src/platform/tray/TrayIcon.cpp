@@ -1,7 +1,7 @@
 #include "TrayIcon.h"
 
 #include "ExportedMenu.h"
-#include "NotifyIcon.h"
+#include "NotifyIconData.h"
 #include "PlatformLog.h"
 #include "PopupMenu.h"
 #include "TrayHosts.h"
@@ -10,38 +10,29 @@
 
 #include <QCoreApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QWidget>
 
 namespace platform {
 
 namespace {
 constexpr char kClaimedProperty[] = "platformTrayIconClaimed";
-
-std::optional<bool>& trayAvailableForTesting()
-{
-    static std::optional<bool> value;
-    return value;
-}
 } // namespace
 
 bool TrayIcon::isTrayAvailable()
 {
-    if (const std::optional<bool> forced = trayAvailableForTesting())
-        return *forced;
-    // Asked of the desktop directly: asking the toolkit would settle its tray protocol for the
-    // whole run, before a tray may even be there.
-    return TrayHosts::instance()->anyTray();
+    return TrayHosts::isTrayAvailable();
 }
 
 void TrayIcon::setTrayAvailableForTesting(std::optional<bool> available)
 {
-    trayAvailableForTesting() = available;
+    TrayHosts::setTrayAvailableForTesting(available);
 }
 
 TrayIcon::TrayIcon(QWidget* window, unsigned id)
     : QObject(window), window_(window), id_(id), hosts_(TrayHosts::instance())
 {
+    // How the window operations see that the window keeps an icon.
+    setObjectName(QLatin1String(TrayHosts::kTrayIconName));
     // Queued: the toolkit re-docks its own icon on the same change first.
     connect(hosts_, &TrayHosts::changed, this, &TrayIcon::trayChanged, Qt::QueuedConnection);
 }
@@ -139,6 +130,21 @@ std::intptr_t TrayIcon::mouseCode(QSystemTrayIcon::ActivationReason reason)
     return 0;
 }
 
+std::intptr_t TrayIcon::mouseCode(x11::DockedIconClick click)
+{
+    switch (click) {
+    case x11::DockedIconClick::Left:
+        return WM_LBUTTONUP;
+    case x11::DockedIconClick::Right:
+        return WM_RBUTTONUP;
+    case x11::DockedIconClick::Middle:
+        return WM_MBUTTONUP;
+    case x11::DockedIconClick::LeftDouble:
+        return WM_LBUTTONDBLCLK;
+    }
+    return 0;
+}
+
 void TrayIcon::post(std::intptr_t mouseCode)
 {
     if (sendsMessages_ && mouseCode != 0)
@@ -148,43 +154,11 @@ void TrayIcon::post(std::intptr_t mouseCode)
 void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
 {
     // Trays that report whole clicks (StatusNotifierItem hosts) come this way; a docked X11
-    // icon's presses are taken by eventFilter() and never get here. A host's secondary
+    // icon's presses are taken by its click watch (watchDockedWidget) and never get here. A host's secondary
     // activation (its middle click) shows the window, as its primary one does.
     if (statusNotifier_ && reason == QSystemTrayIcon::MiddleClick)
         reason = QSystemTrayIcon::Trigger;
     post(mouseCode(reason));
-}
-
-bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != docked_)
-        return QObject::eventFilter(watched, event);
-    // Qt's docked X11 icon reports a click when the button goes down; a click here is the
-    // release over the icon, so presses are swallowed and releases reported.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        return true;
-    case QEvent::MouseButtonDblClick: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
-            post(WM_LBUTTONDBLCLK);
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (docked_->rect().contains(mouse->position().toPoint())) {
-            if (mouse->button() == Qt::LeftButton)
-                post(WM_LBUTTONUP);
-            else if (mouse->button() == Qt::RightButton)
-                post(WM_RBUTTONUP);
-            else if (mouse->button() == Qt::MiddleButton)
-                post(WM_MBUTTONUP);
-        }
-        return true;
-    }
-    default:
-        return QObject::eventFilter(watched, event);
-    }
 }
 
 void TrayIcon::watchDockedWidget()
@@ -195,8 +169,8 @@ void TrayIcon::watchDockedWidget()
     for (QWidget* widget : x11::dockedTrayIconWidgets()) {
         if (!widget->property(kClaimedProperty).toBool()) {
             widget->setProperty(kClaimedProperty, true);
-            widget->installEventFilter(this);
             docked_ = widget;
+            x11::watchDockedIconClicks(widget, this, [this](x11::DockedIconClick click) { post(mouseCode(click)); });
             return;
         }
     }

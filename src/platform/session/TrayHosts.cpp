@@ -23,6 +23,12 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
+std::optional<bool>& trayAvailableForTesting()
+{
+    static std::optional<bool> value;
+    return value;
+}
+
 void connectWatcherSignal(const QDBusConnection& bus, const QString& name, QObject* context,
                           std::function<void()> callback)
 {
@@ -32,6 +38,20 @@ void connectWatcherSignal(const QDBusConnection& bus, const QString& name, QObje
         qCWarning(lcTray) << "cannot listen for the StatusNotifierWatcher's" << name << bus.lastError().message();
 }
 } // namespace
+
+bool TrayHosts::isTrayAvailable()
+{
+    if (const std::optional<bool> forced = trayAvailableForTesting())
+        return *forced;
+    // Asked of the desktop directly: asking the toolkit would settle its tray protocol for the
+    // whole run, before a tray may even be there.
+    return instance()->anyTray();
+}
+
+void TrayHosts::setTrayAvailableForTesting(std::optional<bool> available)
+{
+    trayAvailableForTesting() = available;
+}
 
 TrayHosts* TrayHosts::instance()
 {

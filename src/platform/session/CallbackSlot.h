@@ -9,16 +9,13 @@ class QString;
 
 namespace platform {
 
-// A slot that calls a function, for the connections Qt makes only to a slot named in a string:
-// a signal of the bus, or a signal that Qt's public headers do not declare. Callers connect a
-// function, and the one string stays here beside the slot it names. Each connection's slot is
-// a child of its context, so the connection lasts as long as the context.
+// A slot that calls a function, for the one connection Qt makes only to a slot named in a
+// string: a signal of the session bus (QDBusConnection::connect takes no function). Callers
+// connect a function, and the one string stays here beside the slot it names. Each
+// connection's slot is a child of its context, so the connection lasts as long as the context.
 class CallbackSlot : public QObject {
     Q_OBJECT
 public:
-    // The sender's signal as SIGNAL() spells it.
-    static bool connect(const QObject* sender, const char* signal, QObject* context, std::function<void()> callback,
-                        Qt::ConnectionType type = Qt::AutoConnection);
     // A signal of the bus, from any sender when service is empty.
     static bool connect(QDBusConnection bus, const QString& service, const QString& path, const QString& interface,
                         const QString& name, QObject* context, std::function<void()> callback);

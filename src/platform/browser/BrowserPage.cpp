@@ -1,5 +1,6 @@
 #include "BrowserPage.h"
 
+#include "DesktopLinks.h"
 #include "DownloadSaver.h"
 #include "ExternalLinkPage.h"
 #include "PageDialog.h"
@@ -58,21 +59,6 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::printRequested, this, &BrowserPage::print);
 }
 
-bool BrowserPage::mayLeave(const QUrl& url)
-{
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
-}
-
-bool BrowserPage::checkLeaving(const QUrl& url)
-{
-    if (mayLeave(url))
-        return true;
-    // As in a browser without a handler for it: nothing happens for the viewer.
-    qCWarning(lcBrowser) << "refused to hand" << url.scheme() << "address to the desktop:" << url.toString();
-    return false;
-}
-
 bool BrowserPage::shownByEngine(const QUrl& url)
 {
     static const QStringList schemes{
@@ -93,7 +79,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     if (isMainFrame && url.scheme() != QLatin1String("data"))
         recovery_->leftCrashPage();
     // An address the engine does not show itself goes to the desktop's handler for its scheme.
-    if (!shownByEngine(url) && !checkLeaving(url))
+    if (!shownByEngine(url) && !DesktopLinks::checkLeaving(url))
         return false;
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }

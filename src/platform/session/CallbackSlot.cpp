@@ -12,12 +12,6 @@ CallbackSlot::CallbackSlot(QObject* context, std::function<void()> callback) : c
     setParent(context);
 }
 
-bool CallbackSlot::connect(const QObject* sender, const char* signal, QObject* context, std::function<void()> callback,
-                           Qt::ConnectionType type)
-{
-    return QObject::connect(sender, signal, new CallbackSlot(context, std::move(callback)), SLOT(call()), type);
-}
-
 bool CallbackSlot::connect(QDBusConnection bus, const QString& service, const QString& path, const QString& interface,
                            const QString& name, QObject* context, std::function<void()> callback)
 {

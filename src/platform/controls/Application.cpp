@@ -1,12 +1,11 @@
 #include "Application.h"
 
+#include "EngineFlags.h"
 #include "Error.h"
 #include "ErrorBox.h"
 #include "ModalLoop.h"
 #include "SkinnedWindow.h"
-#include "ProgramLocale.h"
 #include "TerminationSignals.h"
-#include "ViewComposition.h"
 #include "X11Desktop.h"
 
 #include <QTimer>
@@ -36,24 +35,21 @@ bool chooseWindowSystem()
 
 } // namespace
 
-void Application::initialize(const QString& programId)
+bool Application::initialize(const QString& programId)
 {
     const bool onX11 = chooseWindowSystem();
     // Qt WebEngine shares OpenGL contexts with the widgets; this must precede QApplication.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    ViewComposition::prepare(onX11);
     QCoreApplication::setApplicationName(programId); // the window class on X11
     QGuiApplication::setDesktopFileName(programId);
     // A TV page keeps playing and fetching while its window is hidden in the tray.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags += " --disable-renderer-backgrounding --disable-background-timer-throttling";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    EngineFlags::program().add("--disable-renderer-backgrounding");
+    EngineFlags::program().add("--disable-background-timer-throttling");
+    return onX11;
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    ProgramLocale::install(*this);
-    ViewComposition::choose();
     // The main window hides on close; only terminate ends the program.
     setQuitOnLastWindowClosed(false);
     // The skinned window menu's move and size, by the keyboard as the window manager's own.

@@ -11,12 +11,6 @@
 
 namespace platform {
 
-namespace {
-// The one profile of the process: two profiles on the same folders would fight over its files.
-BrowserProfile* shared = nullptr;
-int users = 0;
-} // namespace
-
 BrowserProfile::BrowserProfile(bool onDisk, QObject* parent)
     : QWebEngineProfile(onDisk ? QString::fromLatin1(kStorageName) : QString(), parent)
 {
@@ -31,34 +25,26 @@ BrowserProfile::BrowserProfile(bool onDisk, QObject* parent)
     new DownloadSaver(this);
 }
 
-BrowserProfile* BrowserProfile::acquire()
+std::shared_ptr<BrowserProfile> BrowserProfile::shared()
 {
-    if (!shared) {
-        // Checked once a run: the profile, and with it this answer, lives as long as its pages.
-        static bool told = false;
-        const QString unwritable = unwritableFolder({storageFolder(), cacheFolder()});
-        shared = new BrowserProfile(unwritable.isEmpty(), nullptr);
-        if (!unwritable.isEmpty() && !told) {
-            told = true;
-            qCWarning(lcBrowser) << "cannot keep the browser's data in" << unwritable
-                                 << "- this run keeps it in memory only";
-            // Not inside the caller: the dialog runs a loop of its own.
-            QTimer::singleShot(0, [unwritable] { PageDialog::alert(notKeptMessage(unwritable)); });
-        }
+    // The one profile of the process, held by the browsers that use it: two profiles on the
+    // same folders would fight over its files.
+    static std::weak_ptr<BrowserProfile> held;
+    if (std::shared_ptr<BrowserProfile> profile = held.lock())
+        return profile;
+    // Checked each time the profile is made; the viewer is told once a run.
+    static bool told = false;
+    const QString unwritable = unwritableFolder({storageFolder(), cacheFolder()});
+    auto profile = std::make_shared<BrowserProfile>(unwritable.isEmpty(), nullptr);
+    held = profile;
+    if (!unwritable.isEmpty() && !told) {
+        told = true;
+        qCWarning(lcBrowser) << "cannot keep the browser's data in" << unwritable
+                             << "- this run keeps it in memory only";
+        // Not inside the caller: the dialog runs a loop of its own.
+        QTimer::singleShot(0, [unwritable] { PageDialog::alert(notKeptMessage(unwritable)); });
     }
-    ++users;
-    return shared;
-}
-
-void BrowserProfile::release()
-{
-    if (users == 0)
-        return;
-    --users;
-    if (users == 0) {
-        delete shared;
-        shared = nullptr;
-    }
+    return profile;
 }
 
 QString BrowserProfile::storageFolder()

@@ -13,7 +13,7 @@ class RendererRecovery;
 // alert, confirm and prompt are the program's own dialogs; every permission it asks for is
 // answered (refused: a TV page needs none of them); window.print() saves the page as PDF into
 // the download folder. A renderer that ends abnormally is brought back (see RendererRecovery).
-// Only web and mail addresses leave the program for the desktop's handlers (mayLeave).
+// Only web and mail addresses leave the program for the desktop's handlers (DesktopLinks).
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -23,11 +23,6 @@ public:
     PageMedia* media() const { return media_; }
     RendererRecovery* recovery() const { return recovery_; }
 
-    // Whether a page may hand the address to the desktop: http, https and mailto. Any other
-    // scheme could start whatever handler the desktop has for it, without the viewer asking.
-    static bool mayLeave(const QUrl& url);
-    // mayLeave, with a refusal logged.
-    static bool checkLeaving(const QUrl& url);
     // Whether the engine shows the address itself rather than handing it to the desktop.
     static bool shownByEngine(const QUrl& url);
 

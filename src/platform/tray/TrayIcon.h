@@ -15,6 +15,10 @@ class QWidget;
 
 namespace platform {
 
+namespace x11 {
+enum class DockedIconClick;
+}
+
 struct NotifyIconData;
 
 class ExportedMenu;
@@ -46,16 +50,14 @@ public:
     bool isStatusNotifierItem() const { return statusNotifier_; }
     // The menu handed to a tray that draws menus itself; none for other trays.
     QMenu* exportedMenu() const;
-    // Whether the desktop has a tray to show icons in, as last heard: never waits on the bus.
-    // Tests may settle the answer.
+    // Whether the desktop has a tray to show icons in (TrayHosts::isTrayAvailable).
     static bool isTrayAvailable();
     static void setTrayAvailableForTesting(std::optional<bool> available);
 
     // The mouse event reported for an activation that the tray itself interpreted.
     static std::intptr_t mouseCode(QSystemTrayIcon::ActivationReason reason);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The mouse event reported for a click on the docked X11 icon.
+    static std::intptr_t mouseCode(x11::DockedIconClick click);
 
 private:
     void post(std::intptr_t mouseCode);

@@ -7,12 +7,15 @@
 #include <QVariant>
 #include <QWebEngineView>
 
+#include <memory>
+
 class QWebEngineFullScreenRequest;
 class QWebEngineSettings;
 
 namespace platform {
 
 class BrowserPage;
+class BrowserProfile;
 class FullScreenWindow;
 class LoadRetry;
 class ScreenSaverInhibitor;
@@ -44,9 +47,6 @@ public:
     // is not used. Raises Error when the address is not valid or the desktop cannot open it.
     void navigate(const QString& url, const QVariant& flags, const QVariant& targetFrameName);
 
-    // Opens the address in the desktop's default browser; raises Error when that fails.
-    static void openInDesktopBrowser(const QUrl& url);
-
     // The page and its settings, made first if they are not yet (these hide the view's own,
     // which would make a page of the engine's default profile).
     QWebEnginePage* page() const;
@@ -74,6 +74,8 @@ private:
     void leaveFullScreen();
     void updateScreenSaver();
 
+    // The program's one profile, shared with its other browsers, held while this has a page.
+    std::shared_ptr<BrowserProfile> profile_;
     BrowserPage* page_ = nullptr;
     LoadRetry* retry_ = nullptr;
     ScreenSaverInhibitor* screenSaver_;

@@ -1,9 +1,7 @@
 #include "ExternalLinkPage.h"
 
 #include "Application.h"
-#include "BrowserPage.h"
-#include "Error.h"
-#include "WebBrowser.h"
+#include "DesktopLinks.h"
 
 #include <QTimer>
 
@@ -28,11 +26,10 @@ void ExternalLinkPage::open(const QUrl& url)
         return;
     done_ = true;
     deleteLater();
-    if (!BrowserPage::checkLeaving(url))
+    if (!DesktopLinks::checkLeaving(url))
         return;
     // Leave the engine's call first: the error box runs a loop of its own.
-    QTimer::singleShot(0, Application::instance(),
-                       [url] { Application::dispatch([&] { WebBrowser::openInDesktopBrowser(url); }); });
+    QTimer::singleShot(0, Application::instance(), [url] { Application::dispatch([&] { DesktopLinks::open(url); }); });
 }
 
 } // namespace platform

@@ -4,7 +4,7 @@
 #include "ModalLoop.h"
 #include "ScreenPlacement.h"
 #include "TopmostBand.h"
-#include "TrayIcon.h"
+#include "TrayHosts.h"
 #include "X11Desktop.h"
 
 #include <QCursor>
@@ -38,8 +38,9 @@ void hideWindow(QWidget* window)
     // program that nothing on screen reaches, so the window is minimised instead: the taskbar,
     // the dash and Alt+Tab still have it. Once a tray is there, hiding works as usual. Whether
     // one is there is what the desktop last told: nothing here waits on the session bus.
-    const bool keepsTrayIcon = !window->findChildren<TrayIcon*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
-    if (keepsTrayIcon && !TrayIcon::isTrayAvailable()) {
+    const bool keepsTrayIcon =
+        window->findChild<QObject*>(QLatin1String(TrayHosts::kTrayIconName), Qt::FindDirectChildrenOnly) != nullptr;
+    if (keepsTrayIcon && !TrayHosts::isTrayAvailable()) {
         window->showMinimized();
         return;
     }
@@ -55,6 +56,9 @@ void setTopmost(QWidget* window, bool on)
 }
 
 namespace {
+// Marks a window whose owned-window handling is already installed.
+constexpr char kOwnedWindowProperty[] = "platformOwnedWindow";
+
 // The window-system side of an owned window, done as it shows: after the skin engine (which
 // listens application-wide, so first) has given it its frame, which makes its native window
 // anew, and before it is mapped.
@@ -92,8 +96,8 @@ void setOwnedModal(QWidget* window, QWidget* owner)
     // Modal to the window manager only: the program's own modal loop decides which of its
     // windows take input, and the tray icon and its menu stay live.
     window->setWindowFlag(Qt::Dialog, true);
-    if (!window->property("platformOwnedWindow").toBool()) {
-        window->setProperty("platformOwnedWindow", true);
+    if (!window->property(kOwnedWindowProperty).toBool()) {
+        window->setProperty(kOwnedWindowProperty, true);
         new OwnedWindowShow(window, owner);
     }
 }

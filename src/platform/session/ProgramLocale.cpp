@@ -1,5 +1,7 @@
 #include "ProgramLocale.h"
 
+#include "EngineFlags.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -26,9 +28,7 @@ void ProgramLocale::install(QCoreApplication& app)
     // The engine's own pages (a page that cannot load) and navigator.language. It reads this
     // switch once, when its first view is made; without it the engine would take the default
     // locale's short name and pages would see "zh" rather than "zh-CN".
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags += QByteArray(" --lang=") + kEngineName;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    EngineFlags::program().add(QByteArray("--lang=") + kEngineName);
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class QString;
 
 namespace platform {
@@ -17,8 +19,17 @@ namespace platform {
 class TrayHosts : public QObject {
     Q_OBJECT
 public:
+    // The object name of a window's tray icon, a direct child of the window: how the window
+    // operations see that a window keeps an icon without knowing the icon.
+    static constexpr const char* kTrayIconName = "platformTrayIcon";
+
     // The program's one record of the trays, made on first use; it goes with the application.
     static TrayHosts* instance();
+
+    // Whether the desktop has a tray to show icons in, as last heard: never waits on the bus.
+    // Tests may settle the answer.
+    static bool isTrayAvailable();
+    static void setTrayAvailableForTesting(std::optional<bool> available);
 
     // A StatusNotifierWatcher is on the session bus and, as it last told, a host has registered
     // with it.

@@ -1,5 +1,6 @@
 #include "ViewComposition.h"
 
+#include "EngineFlags.h"
 #include "X11Desktop.h"
 
 #include <QOffscreenSurface>
@@ -72,9 +73,7 @@ ViewComposition::Mode ViewComposition::choose()
     if (!isSoftwareRenderer(probeRenderer()))
         return Mode::Hardware;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--disable-gpu"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+    EngineFlags::program().add("--disable-gpu");
     return Mode::Software;
 }
 

@@ -22,8 +22,9 @@ class Application : public QApplication {
     Q_OBJECT
 public:
     // Everything that has to be settled before the application object exists; programId names
-    // the program to the desktop (window class, desktop file).
-    static void initialize(const QString& programId);
+    // the program to the desktop (window class, desktop file). Returns whether Qt is to run on
+    // X11.
+    static bool initialize(const QString& programId);
 
     Application(int& argc, char** argv);
     ~Application() override;

@@ -11,6 +11,8 @@
 #   desktop      the desktop and packaging tests (CTest), the reliability tests left out
 #   reliability  the reliability tests (soak, bad skin files, faults of the world)
 #   all          the whole test command, scripts/test.sh (fuzz and sanitizer builds included)
+#   bench        the benchmarks, bench/run.sh (MAIDUO_DEBIAN13_BENCH_RUNS runs, default 3),
+#                with Debian 13's chromium beside the program: figures only, on a quiet machine
 #
 # The chroot is made by debootstrap from the mirror the host's apt uses and kept in
 # MAIDUO_DEBIAN13_ROOT (default /var/cache/maiduo-tv/debian13), outside the checkout, so a
@@ -38,8 +40,8 @@ src=/srv/maiduo-tv
 stages=${*:-build unit desktop}
 for s in $stages; do
   case $s in
-  format | build | tidy | unit | desktop | reliability | all) ;;
-  *) echo "debian13: unknown stage '$s' (format build tidy unit desktop reliability all)"; exit 2 ;;
+  format | build | tidy | unit | desktop | reliability | all | bench) ;;
+  *) echo "debian13: unknown stage '$s' (format build tidy unit desktop reliability all bench)"; exit 2 ;;
   esac
 done
 
@@ -235,6 +237,7 @@ for s in $stages; do
   desktop) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -LE '^(unit|reliability)\$' $only" ;;
   reliability) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -L '^reliability\$' $only" ;;
   all) cmd="sh scripts/test.sh" ;;
+  bench) cmd="sh bench/run.sh ${MAIDUO_DEBIAN13_BENCH_RUNS:-3}" ;;
   esac
   case $s in
   tidy | unit | desktop | reliability)

@@ -38,8 +38,8 @@ public:
     bool canQuit() const { return true; }
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
-    QString identity() const { return service_->rootProperties().value(QStringLiteral("Identity")).toString(); }
-    QString desktopEntry() const { return service_->rootProperties().value(QStringLiteral("DesktopEntry")).toString(); }
+    QString identity() const { return service_->identity(); }
+    QString desktopEntry() const { return service_->desktopEntry(); }
     QStringList none() const { return {}; }
 
 public slots:
@@ -170,29 +170,6 @@ void MediaPlayerService::setState(const MediaState& state)
         || was.live != state_.live)
         changed.insert(QStringLiteral("Metadata"), metadata());
     emitChanged(kPlayerInterface, changed);
-}
-
-QVariantMap MediaPlayerService::rootProperties() const
-{
-    return {
-        {QStringLiteral("CanQuit"), true},
-        {QStringLiteral("CanRaise"), true},
-        {QStringLiteral("HasTrackList"), false},
-        {QStringLiteral("Identity"), identity_},
-        {QStringLiteral("DesktopEntry"), desktopEntry_},
-    };
-}
-
-QVariantMap MediaPlayerService::playerProperties() const
-{
-    return {
-        {QStringLiteral("PlaybackStatus"), playbackStatus()},
-        {QStringLiteral("Metadata"), metadata()},
-        {QStringLiteral("CanPlay"), state_.hasMedia},
-        {QStringLiteral("CanPause"), state_.hasMedia},
-        {QStringLiteral("CanSeek"), false},
-        {QStringLiteral("CanControl"), true},
-    };
 }
 
 QString MediaPlayerService::playbackStatus() const

@@ -50,9 +50,9 @@ public:
     const MediaState& state() const { return state_; }
     void setState(const MediaState& state);
 
-    // The properties as the interfaces give them.
-    QVariantMap rootProperties() const;
-    QVariantMap playerProperties() const;
+    QString identity() const { return identity_; }
+    QString desktopEntry() const { return desktopEntry_; }
+    // The player's properties that follow the page.
     QVariantMap metadata() const;
     QString playbackStatus() const;
 

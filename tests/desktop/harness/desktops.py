@@ -116,15 +116,4 @@ class MutterSession(Session):
         return env
 
     def _start_wm(self):
-        child = self.spawn("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
-
-        def wm_running():
-            if not child.alive():
-                raise SessionError("mutter ended:\n" + child.log_text())
-            check = self.x.cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK")
-            if not check or self.x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") != check:
-                return False
-            return (self.x.property(self.x.root, "_NET_CLIENT_LIST") is not None
-                    and self.x.property(self.x.root, "_NET_WORKAREA") is not None)
-
-        procs.wait_until(wm_running, self.timeout, message="mutter did not come up")
+        self._start_ewmh_wm("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])

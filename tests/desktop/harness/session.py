@@ -199,11 +199,15 @@ class Session:
                 os.close(write_end)
 
     def _start_wm(self):
-        child = self.spawn("openbox", ["openbox", "--sm-disable"])
+        self._start_ewmh_wm("openbox", ["openbox", "--sm-disable"])
+
+    def _start_ewmh_wm(self, name, argv):
+        """Starts a window manager and waits until it manages windows as EWMH says."""
+        child = self.spawn(name, argv)
 
         def wm_running():
             if not child.alive():
-                raise SessionError("openbox ended:\n" + child.log_text())
+                raise SessionError(f"{name} ended:\n" + child.log_text())
             check = self.x.cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK")
             if not check or self.x.cardinals(check[0], "_NET_SUPPORTING_WM_CHECK") != check:
                 return False
@@ -212,7 +216,7 @@ class Session:
             return (self.x.property(self.x.root, "_NET_CLIENT_LIST") is not None
                     and self.x.property(self.x.root, "_NET_WORKAREA") is not None)
 
-        procs.wait_until(wm_running, self.timeout, message="openbox did not come up")
+        procs.wait_until(wm_running, self.timeout, message=f"{name} did not come up")
 
     def _start_tray(self):
         argv = ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "percent",

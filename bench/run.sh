@@ -10,8 +10,10 @@ jobs=$(nproc)
 if [ "$(id -u)" = 0 ]; then
   sh scripts/setup-deps.sh
   # The peer a viewer would use instead: a column of the whole-program figures.
-  command -v chromium >/dev/null 2>&1 || DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends chromium
+  # The frame-path prototype needs the engine's QML module (bench/threads.py).
+  dpkg -s chromium qml6-module-qtwebengine >/dev/null 2>&1 || DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends chromium qml6-module-qtwebengine \
+    qml6-module-qtquick qml6-module-qtquick-window
 fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAIDUO_BENCH=ON \
   -DMAIDUO_BUILD_TESTS=OFF >/dev/null
@@ -33,3 +35,8 @@ build-bench/bench/bench_skin --benchmark_min_time="$min_time"
 echo
 echo "## Whole program"
 python3 bench/whole_program.py build-bench "${1:-10}"
+if [ -n "${MAIDUO_BENCH_THREADS:-}" ]; then
+  echo
+  echo "## Video per thread"
+  python3 bench/threads.py build-bench 20 "$MAIDUO_BENCH_THREADS"
+fi

@@ -237,7 +237,7 @@ for s in $stages; do
   desktop) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -LE '^(unit|reliability)\$' $only" ;;
   reliability) cmd="ctest --test-dir build --output-on-failure -j 1 --timeout 900 -L '^reliability\$' $only" ;;
   all) cmd="sh scripts/test.sh" ;;
-  bench) cmd="sh bench/run.sh ${MAIDUO_DEBIAN13_BENCH_RUNS:-3}" ;;
+  bench) cmd="MAIDUO_BENCH_THREADS=${MAIDUO_BENCH_THREADS:-} sh bench/run.sh ${MAIDUO_DEBIAN13_BENCH_RUNS:-3}" ;;
   esac
   case $s in
   tidy | unit | desktop | reliability)

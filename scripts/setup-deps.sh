@@ -4,7 +4,7 @@
 # no version: each release brings its own clang (14 on Debian 12, 19 on Debian 13).
 set -eu
 PKGS="cmake g++ make pkg-config ninja-build
- qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+ qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
  qt6-image-formats-plugins libgl-dev libxcb1-dev
  libinih-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format clang-tidy
  xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-x11

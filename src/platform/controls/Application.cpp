@@ -3,14 +3,13 @@
 #include "EngineFlags.h"
 #include "Error.h"
 #include "ErrorBox.h"
+#include "EventDispatch.h"
 #include "ModalLoop.h"
 #include "SkinnedWindow.h"
 #include "TerminationSignals.h"
 #include "X11Desktop.h"
 
 #include <QTimer>
-
-#include <algorithm>
 
 namespace platform {
 
@@ -90,7 +89,8 @@ void Application::terminate()
     terminated_ = true;
     // Queued, so it takes effect after the messages already queued, like a posted quit.
     QTimer::singleShot(0, this, [this] {
-        for (auto it = modalLoops_.rbegin(); it != modalLoops_.rend(); ++it)
+        const std::vector<ModalLoop*>& loops = modalLoops();
+        for (auto it = loops.rbegin(); it != loops.rend(); ++it)
             (*it)->end(mrCancel);
         // exit(), not quit(): quit() would first ask every window to close.
         QCoreApplication::exit(0);
@@ -99,45 +99,12 @@ void Application::terminate()
 
 void Application::dispatch(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        if (Application* app = instance())
-            app->showException(error);
-        else
-            ErrorBox::show(QCoreApplication::applicationName(), QString::fromUtf8(error.what()));
-    }
+    platform::dispatch(handler);
 }
 
 void Application::showException(const std::exception& error)
 {
     ErrorBox::show(title_, QString::fromUtf8(error.what()));
-}
-
-std::vector<QWidget*> Application::programWindows() const
-{
-    std::vector<QWidget*> result;
-    for (const auto& window : windows_)
-        if (window)
-            result.push_back(window);
-    return result;
-}
-
-void Application::addProgramWindow(QWidget* window)
-{
-    windows_.emplace_back(window);
-}
-
-void Application::removeProgramWindow(QWidget* window)
-{
-    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
-                                  [window](const QPointer<QWidget>& w) { return !w || w == window; }),
-                   windows_.end());
-}
-
-void Application::popModalLoop(ModalLoop* loop)
-{
-    modalLoops_.erase(std::remove(modalLoops_.begin(), modalLoops_.end(), loop), modalLoops_.end());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

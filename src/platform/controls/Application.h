@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ApplicationState.h"
 #include "Form.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -13,12 +13,12 @@
 
 namespace platform {
 
-class ModalLoop;
 class TerminationSignals;
 
 // The application object: title, icon, the forms it owns, the message loop, terminate, and the
-// default error handling that every handler runs under.
-class Application : public QApplication {
+// default error handling that every handler runs under. The program's windows and modal loops
+// are kept in its ApplicationState part.
+class Application : public QApplication, public ApplicationState {
     Q_OBJECT
 public:
     // Everything that has to be settled before the application object exists; programId names
@@ -49,29 +49,20 @@ public:
         created->doCreate();
     }
     Form* mainForm() const { return mainForm_; }
+    QWidget* mainWindow() const override { return mainForm_; }
 
     // Shows the main form and runs the message loop until terminate; destroys the forms.
     int run();
     // Ends the program: once the messages already queued are handled, every open modal loop
     // ends with the cancel result and then the message loop. No form's close handler runs.
-    void terminate();
-    bool terminated() const { return terminated_; }
+    void terminate() override;
+    bool terminated() const override { return terminated_; }
 
-    // Runs a handler; an exception it raises goes to the default error handling.
+    // Runs a handler; an exception it raises goes to the default error handling (see
+    // platform::dispatch).
     static void dispatch(const std::function<void()>& handler);
     // The default error handling: the error box with the exception's message.
-    void showException(const std::exception& error);
-
-    // The program's own top-level windows (forms and open modal windows), which a modal
-    // window disables while it is up.
-    std::vector<QWidget*> programWindows() const;
-    void addProgramWindow(QWidget* window);
-    void removeProgramWindow(QWidget* window);
-
-    // Open modal loops, innermost last.
-    const std::vector<ModalLoop*>& modalLoops() const { return modalLoops_; }
-    void pushModalLoop(ModalLoop* loop) { modalLoops_.push_back(loop); }
-    void popModalLoop(ModalLoop* loop);
+    void showException(const std::exception& error) override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -83,8 +74,6 @@ private:
     QIcon icon_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
-    std::vector<QPointer<QWidget>> windows_;
-    std::vector<ModalLoop*> modalLoops_;
     TerminationSignals* signals_ = nullptr;
     // last member: the forms go before anything else the application holds
     std::vector<std::unique_ptr<Form>> forms_;

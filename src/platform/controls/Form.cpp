@@ -1,7 +1,8 @@
 #include "Form.h"
 
-#include "Application.h"
+#include "ApplicationState.h"
 #include "ClientAlignment.h"
+#include "EventDispatch.h"
 #include "ModalLoop.h"
 #include "ScreenPlacement.h"
 #include "Window.h"
@@ -20,13 +21,13 @@ Form::Form(Form* owner) : QWidget(nullptr), owner_(owner), clientArea_(new QWidg
         owner->owned_.emplace_back(this);
     clientArea_->setObjectName(QStringLiteral("clientArea"));
     new ClientAlignment(clientArea_);
-    if (Application* app = Application::instance())
+    if (ApplicationState* app = ApplicationState::current())
         app->addProgramWindow(this);
 }
 
 Form::~Form()
 {
-    if (Application* app = Application::instance())
+    if (ApplicationState* app = ApplicationState::current())
         app->removeProgramWindow(this);
     // Owned forms go first; each one finds this list already empty when it unlists itself.
     auto owned = std::move(owned_);
@@ -69,7 +70,7 @@ void Form::setFixedBorder(bool fixed)
 void Form::doCreate()
 {
     if (OnCreate)
-        Application::dispatch([this] { OnCreate(this); });
+        dispatch([this] { OnCreate(this); });
 }
 
 int Form::showModal()
@@ -109,7 +110,7 @@ bool Form::event(QEvent* event)
         auto it = messageHandlers_.find(message.Msg);
         if (it != messageHandlers_.end()) {
             MessageHandler handler = it->second;
-            Application::dispatch([&] { handler(message); });
+            dispatch([&] { handler(message); });
         } else {
             defaultHandler(message);
         }
@@ -127,7 +128,7 @@ void Form::closeEvent(QCloseEvent* event)
     if (modal_)
         modalResult_ = mrCancel;
     if (OnClose)
-        Application::dispatch([&] { OnClose(this, action); });
+        dispatch([&] { OnClose(this, action); });
     switch (action) {
     case caNone:
         if (modal_)
@@ -140,8 +141,8 @@ void Form::closeEvent(QCloseEvent* event)
         showMinimized();
         break;
     }
-    Application* app = Application::instance();
-    if (action != caNone && app && app->mainForm() == this)
+    ApplicationState* app = ApplicationState::current();
+    if (action != caNone && app && app->mainWindow() == this)
         app->terminate();
 }
 

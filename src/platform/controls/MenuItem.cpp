@@ -1,8 +1,7 @@
 #include "MenuItem.h"
 
-#include "Application.h"
+#include "EventDispatch.h"
 #include "ImageList.h"
-#include "PopupMenu.h"
 
 #include <QMenu>
 
@@ -20,7 +19,6 @@ MenuItem::MenuItem(QObject* owner, const QString& caption, int imageIndex)
     setShortcutVisibleInContextMenu(false);
     // Queued: the handler runs after the menu's popup call (and whatever made it) returned.
     connect(this, &QAction::triggered, this, &MenuItem::click, Qt::QueuedConnection);
-    updateImage(images());
 }
 
 MenuItem::~MenuItem() = default;
@@ -28,7 +26,7 @@ MenuItem::~MenuItem() = default;
 void MenuItem::setImageIndex(int index)
 {
     imageIndex_ = index;
-    updateImage(images());
+    updateImage(images_);
 }
 
 void MenuItem::add(MenuItem* item)
@@ -40,7 +38,7 @@ void MenuItem::add(MenuItem* item)
     }
     item->setParent(this);
     subMenu_->addAction(item);
-    item->updateImage(images());
+    item->updateImage(images_);
 }
 
 int MenuItem::count() const
@@ -66,24 +64,17 @@ void MenuItem::refreshEnabled()
 void MenuItem::click()
 {
     if (OnClick)
-        Application::dispatch([this] { OnClick(this); });
+        dispatch([this] { OnClick(this); });
 }
 
 void MenuItem::updateImage(const ImageList* list)
 {
+    images_ = list;
     if (isSeparator())
         return;
     setIcon(list ? list->icon(imageIndex_) : QIcon());
     for (int i = 0; i < count(); ++i)
         item(i)->updateImage(list);
-}
-
-const ImageList* MenuItem::images() const
-{
-    for (QObject* o = parent(); o; o = o->parent())
-        if (auto* menu = qobject_cast<PopupMenu*>(o))
-            return menu->images();
-    return nullptr;
 }
 
 } // namespace platform

@@ -46,11 +46,12 @@ public:
     // Runs the click handler now (the menu queues this when the item is chosen).
     void click();
 
-    // Shows the image at the image index from this list (called when the menu's list changes).
+    // Shows the image at the image index from this list, and keeps the list for later changes
+    // (called by the menu or item that holds this one, when it is added and when the list changes).
     void updateImage(const ImageList* list);
 
 private:
-    const ImageList* images() const;
+    const ImageList* images_ = nullptr; // the holding menu's list, as last handed down
     int imageIndex_;
     bool imageIsState_ = false;
     std::unique_ptr<QMenu> subMenu_;

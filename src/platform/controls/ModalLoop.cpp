@@ -1,6 +1,6 @@
 #include "ModalLoop.h"
 
-#include "Application.h"
+#include "ApplicationState.h"
 #include "Window.h"
 
 #include <QEvent>
@@ -12,13 +12,13 @@ ModalLoop::ModalLoop(QWidget* window) : window_(window) {}
 
 ModalLoop::~ModalLoop()
 {
-    if (Application* app = Application::instance())
+    if (ApplicationState* app = ApplicationState::current())
         app->popModalLoop(this);
 }
 
 int ModalLoop::exec()
 {
-    Application* app = Application::instance();
+    ApplicationState* app = ApplicationState::current();
     if (!window_ || (app && app->terminated()))
         return mrCancel;
 
@@ -31,19 +31,19 @@ int ModalLoop::exec()
             }
         }
         app->addProgramWindow(window_);
-        app->pushModalLoop(this);
+        app->pushModalLoop(this, window_);
         // Before the modal window shows, so that it stacks above a window leaving the band.
         refreshTopmostBands();
     }
 
     // Every modal window of the program (message boxes too) is owned by the main window at the
     // window-system level: no taskbar entry of its own, floated by tiling window managers.
-    if (app && app->mainForm() != window_) {
-        setOwnedModal(window_, app->mainForm());
+    if (app && app->mainWindow() != window_) {
+        setOwnedModal(window_, app->mainWindow());
         // Only a main window in sight follows: one hidden before stays a window of its own,
         // usable over this one once shown.
-        if (app->mainForm() && app->mainForm()->isVisible() && window_->property(kFollowsMainWindow).toBool()) {
-            owner_ = app->mainForm();
+        if (app->mainWindow() && app->mainWindow()->isVisible() && window_->property(kFollowsMainWindow).toBool()) {
+            owner_ = app->mainWindow();
             owner_->installEventFilter(this);
         }
     }
@@ -92,7 +92,7 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
     // modal one, which would vanish behind a window that takes no input: bring the modal
     // window of the innermost loop back to the front instead.
     if (event->type() == QEvent::WindowActivate && watched != window_ && running_) {
-        Application* app = Application::instance();
+        ApplicationState* app = ApplicationState::current();
         if (!app || app->modalLoops().empty() || app->modalLoops().back() == this)
             QTimer::singleShot(0, this, [this] {
                 if (running_ && window_)
@@ -112,9 +112,9 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
                 if (!running_ || !window_)
                     return;
                 showWindow(window_);
-                Application* app = Application::instance();
+                ApplicationState* app = ApplicationState::current();
                 if (app && !app->modalLoops().empty() && app->modalLoops().back() != this)
-                    if (QWidget* innermost = app->modalLoops().back()->window())
+                    if (QWidget* innermost = app->innermostModalWindow())
                         setForegroundWindow(innermost);
             });
         }

@@ -1,6 +1,6 @@
 #include "TButton.h"
 
-#include "Application.h"
+#include "EventDispatch.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ TButton::TButton(QWidget* parent, const QRect& bounds, const QString& caption) :
     setGeometry(bounds);
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick)
-            Application::dispatch([this] { OnClick(this); });
+            dispatch([this] { OnClick(this); });
     });
 }
 

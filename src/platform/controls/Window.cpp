@@ -1,7 +1,6 @@
 #include "Window.h"
 
-#include "Application.h"
-#include "ModalLoop.h"
+#include "ApplicationState.h"
 #include "ScreenPlacement.h"
 #include "TopmostBand.h"
 #include "TrayHosts.h"
@@ -50,7 +49,7 @@ void hideWindow(QWidget* window)
 void setTopmost(QWidget* window, bool on)
 {
     TopmostBand* band = TopmostBand::of(window);
-    const Application* app = Application::instance();
+    const ApplicationState* app = ApplicationState::current();
     band->setHeld(app && !app->modalLoops().empty());
     band->setRequested(on);
 }
@@ -121,7 +120,7 @@ bool isInTopmostBand(const QWidget* window)
 
 void refreshTopmostBands()
 {
-    const Application* app = Application::instance();
+    const ApplicationState* app = ApplicationState::current();
     if (!app)
         return;
     const bool modalOpen = !app->modalLoops().empty();
@@ -139,8 +138,8 @@ void setForegroundWindow(QWidget* window)
 {
     // While a modal window is open the others take no input; bringing one of them forward
     // brings the innermost modal window instead, as it would otherwise vanish behind it.
-    if (Application* app = Application::instance(); app && !app->modalLoops().empty())
-        if (QWidget* modal = app->modalLoops().back()->window(); modal && modal->isVisible())
+    if (const ApplicationState* app = ApplicationState::current(); app && !app->modalLoops().empty())
+        if (QWidget* modal = app->innermostModalWindow(); modal && modal->isVisible())
             window = modal;
     if (!window->isVisible() || window->isMinimized())
         return;

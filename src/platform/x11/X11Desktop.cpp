@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
 
@@ -286,10 +287,9 @@ bool onSystemTrayWindowChanged(QObject* context, std::function<void()> callback)
 {
     if (!connection())
         return false;
-    // The platform's native interface as the QObject it is. Its class is declared only among
-    // Qt's private headers, which the program does not build against; it derives from QObject
-    // alone, so the object starts with its QObject part.
-    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    // The signal belongs to the xcb platform's own subclass, which no header declares: found by
+    // its signature.
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     if (!native)
         return false;
     const int index = native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");

@@ -84,6 +84,27 @@ private slots:
         QVERIFY(child->shortcut().isEmpty());
     }
 
+    void subItemsBuiltBeforeTheirItemJoinsTheMenuGetTheList()
+    {
+        // The list reaches an item only through the menu or item that holds it: a submenu put
+        // together first must still show it, and keep it for a later index change.
+        QObject owner;
+        platform::ImageList images(&owner, 16, 16);
+        images.add(solid(Qt::red));
+        images.add(solid(Qt::blue));
+        platform::PopupMenu menu(&owner);
+        menu.setImages(&images);
+        auto* parent = new platform::MenuItem(&menu, QStringLiteral("更换皮肤"), 0);
+        auto* child = new platform::MenuItem(parent, QStringLiteral("极速快车"), 0);
+        parent->add(child);
+        menu.add(parent);
+        QCOMPARE(shown(child), images.image(0).toImage().convertToFormat(QImage::Format_ARGB32));
+        child->setImageIndex(1);
+        QCOMPARE(shown(child), images.image(1).toImage().convertToFormat(QImage::Format_ARGB32));
+        menu.setImages(nullptr);
+        QVERIFY(child->icon().isNull());
+    }
+
     void clickRunsQueuedWithTheItemAsSender()
     {
         QObject owner;

@@ -23,19 +23,8 @@ from harness.session import Session  # noqa: E402
 class QuickView(wp.Baseline):
     """The prototype: the page in the engine's Qt Quick view in a Qt Quick window."""
 
-    def start(self):
-        executable = os.path.join(self.program_dir, "maiduo-bench-quickview")
-        self.child = self.session.spawn(self.name, [executable, self.portal.hosts.start_page],
-                                        env=self.environment(), cwd=self.program_dir)
-        return self
-
-    def main_window(self):
-        for wid, title in self._toplevels():
-            if title == "quickview":
-                info = self.x.info(wid)
-                if info is not None and not info.override_redirect:
-                    return wid
-        return None
+    executable = "maiduo-bench-quickview"
+    title = "quickview"
 
 
 def quick_view_runs():

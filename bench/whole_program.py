@@ -76,15 +76,18 @@ def context_switches(pid):
 class Baseline(Program):
     """The baseline browser window, seen through the same questions as the program."""
 
+    executable = "maiduo-bench-baseline"
+    title = "baseline"  # the window's title, by which it is found
+
     def start(self):
-        executable = os.path.join(self.program_dir, "maiduo-bench-baseline")
+        executable = os.path.join(self.program_dir, self.executable)
         self.child = self.session.spawn(self.name, [executable, self.portal.hosts.start_page],
                                         env=self.environment(), cwd=self.program_dir)
         return self
 
     def main_window(self):
         for wid, title in self._toplevels():
-            if title == "baseline":
+            if title == self.title:
                 info = self.x.info(wid)
                 if info is not None and not info.override_redirect:
                     return wid

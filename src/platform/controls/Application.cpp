@@ -89,9 +89,9 @@ void Application::terminate()
     terminated_ = true;
     // Queued, so it takes effect after the messages already queued, like a posted quit.
     QTimer::singleShot(0, this, [this] {
-        const std::vector<ModalLoop*>& loops = modalLoops();
-        for (auto it = loops.rbegin(); it != loops.rend(); ++it)
-            (*it)->end(mrCancel);
+        const std::vector<OpenModal>& modals = openModals();
+        for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+            it->loop->end(mrCancel);
         // exit(), not quit(): quit() would first ask every window to close.
         QCoreApplication::exit(0);
     });

@@ -45,25 +45,15 @@ void ApplicationState::removeProgramWindow(QWidget* window)
                    windows_.end());
 }
 
-QWidget* ApplicationState::innermostModalWindow() const
-{
-    return modalWindows_.empty() ? nullptr : modalWindows_.back().data();
-}
-
 void ApplicationState::pushModalLoop(ModalLoop* loop, QWidget* window)
 {
-    modalLoops_.push_back(loop);
-    modalWindows_.emplace_back(window);
+    modals_.push_back({loop, window});
 }
 
 void ApplicationState::popModalLoop(ModalLoop* loop)
 {
-    for (size_t i = modalLoops_.size(); i-- > 0;) {
-        if (modalLoops_[i] == loop) {
-            modalLoops_.erase(modalLoops_.begin() + static_cast<std::ptrdiff_t>(i));
-            modalWindows_.erase(modalWindows_.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
+    modals_.erase(std::remove_if(modals_.begin(), modals_.end(), [loop](const OpenModal& m) { return m.loop == loop; }),
+                  modals_.end());
 }
 
 } // namespace platform

@@ -32,10 +32,15 @@ public:
     void addProgramWindow(QWidget* window);
     void removeProgramWindow(QWidget* window);
 
-    // Open modal loops, innermost last, and the window the innermost one shows (null when none
-    // is open or its window is gone).
-    const std::vector<ModalLoop*>& modalLoops() const { return modalLoops_; }
-    QWidget* innermostModalWindow() const;
+    // Open modal loops, innermost last, each with the window it shows (null once that is gone).
+    struct OpenModal {
+        ModalLoop* loop;
+        QPointer<QWidget> window;
+    };
+    const std::vector<OpenModal>& openModals() const { return modals_; }
+    bool modalOpen() const { return !modals_.empty(); }
+    ModalLoop* innermostModalLoop() const { return modals_.empty() ? nullptr : modals_.back().loop; }
+    QWidget* innermostModalWindow() const { return modals_.empty() ? nullptr : modals_.back().window.data(); }
     void pushModalLoop(ModalLoop* loop, QWidget* window);
     void popModalLoop(ModalLoop* loop);
 
@@ -48,9 +53,7 @@ protected:
 
 private:
     std::vector<QPointer<QWidget>> windows_;
-    // in step: a loop and the window it shows
-    std::vector<ModalLoop*> modalLoops_;
-    std::vector<QPointer<QWidget>> modalWindows_;
+    std::vector<OpenModal> modals_;
 };
 
 } // namespace platform

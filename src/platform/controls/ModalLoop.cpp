@@ -93,7 +93,7 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
     // window of the innermost loop back to the front instead.
     if (event->type() == QEvent::WindowActivate && watched != window_ && running_) {
         ApplicationState* app = ApplicationState::current();
-        if (!app || app->modalLoops().empty() || app->modalLoops().back() == this)
+        if (!app || !app->modalOpen() || app->innermostModalLoop() == this)
             QTimer::singleShot(0, this, [this] {
                 if (running_ && window_)
                     setForegroundWindow(window_);
@@ -113,7 +113,7 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
                     return;
                 showWindow(window_);
                 ApplicationState* app = ApplicationState::current();
-                if (app && !app->modalLoops().empty() && app->modalLoops().back() != this)
+                if (app && app->modalOpen() && app->innermostModalLoop() != this)
                     if (QWidget* innermost = app->innermostModalWindow())
                         setForegroundWindow(innermost);
             });

@@ -50,7 +50,7 @@ void setTopmost(QWidget* window, bool on)
 {
     TopmostBand* band = TopmostBand::of(window);
     const ApplicationState* app = ApplicationState::current();
-    band->setHeld(app && !app->modalLoops().empty());
+    band->setHeld(app && app->modalOpen());
     band->setRequested(on);
 }
 
@@ -123,7 +123,7 @@ void refreshTopmostBands()
     const ApplicationState* app = ApplicationState::current();
     if (!app)
         return;
-    const bool modalOpen = !app->modalLoops().empty();
+    const bool modalOpen = app->modalOpen();
     for (QWidget* window : app->programWindows())
         if (TopmostBand* band = TopmostBand::find(window))
             band->setHeld(modalOpen);
@@ -138,7 +138,7 @@ void setForegroundWindow(QWidget* window)
 {
     // While a modal window is open the others take no input; bringing one of them forward
     // brings the innermost modal window instead, as it would otherwise vanish behind it.
-    if (const ApplicationState* app = ApplicationState::current(); app && !app->modalLoops().empty())
+    if (const ApplicationState* app = ApplicationState::current(); app && app->modalOpen())
         if (QWidget* modal = app->innermostModalWindow(); modal && modal->isVisible())
             window = modal;
     if (!window->isVisible() || window->isMinimized())

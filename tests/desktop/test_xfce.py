@@ -44,6 +44,15 @@ class XfceTrayMenuTest(DesktopTestCase):
         for caption in ("官方主页", "用户帮助", "最小化", "退出"):
             self.assertTrue(find(top, caption)["props"].get("icon-data"), caption)
 
+    def test_the_item_is_named_by_the_title(self):
+        # Where the panel names the program: Qt gives the item's title and id the application
+        # name, which is the program's title, not its id.
+        self.assertEqual(self.session.sni.names(self.program.sni_item),
+                         {"title": TITLE, "id": TITLE, "tooltip": ["", ""]})
+        # What the program id names stays: the window class the desktop groups windows by.
+        self.assertEqual(self.session.x.wm_class(self.program.main_window()),
+                         ("maiduo-tv", "maiduo-tv"))
+
     def test_keep_on_top_and_skins_from_the_panel(self):
         main = self.program.main_window()
         self.choose("窗体前端显示")

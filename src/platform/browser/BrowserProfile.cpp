@@ -5,11 +5,25 @@
 #include "PlatformLog.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 
 namespace platform {
+
+namespace {
+
+// The program's own folder under a shared one, as QStandardPaths' AppDataLocation and
+// CacheLocation name it, but after the program id: the application name is the title the
+// desktop shows, which must not move the viewer's stored data.
+QString programFolder(QStandardPaths::StandardLocation shared)
+{
+    return QStandardPaths::writableLocation(shared) + QLatin1Char('/') + QGuiApplication::desktopFileName()
+           + QLatin1Char('/');
+}
+
+} // namespace
 
 BrowserProfile::BrowserProfile(bool onDisk, QObject* parent)
     : QWebEngineProfile(onDisk ? QString::fromLatin1(kStorageName) : QString(), parent)
@@ -49,8 +63,7 @@ std::shared_ptr<BrowserProfile> BrowserProfile::shared()
 
 QString BrowserProfile::storageFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/')
-           + QLatin1String(kStorageName);
+    return programFolder(QStandardPaths::GenericDataLocation) + QLatin1String(kStorageName);
 }
 
 QString BrowserProfile::unwritableFolder(const QStringList& folders)
@@ -75,8 +88,7 @@ QString BrowserProfile::notKeptMessage(const QString& folder)
 
 QString BrowserProfile::cacheFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/')
-           + QLatin1String(kStorageName);
+    return programFolder(QStandardPaths::GenericCacheLocation) + QLatin1String(kStorageName);
 }
 
 } // namespace platform

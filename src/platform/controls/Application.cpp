@@ -10,6 +10,7 @@
 #include "X11Desktop.h"
 
 #include <QTimer>
+#include <QWindow>
 
 namespace platform {
 
@@ -39,7 +40,8 @@ bool Application::initialize(const QString& programId)
     const bool onX11 = chooseWindowSystem();
     // Qt WebEngine shares OpenGL contexts with the widgets; this must precede QApplication.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QCoreApplication::setApplicationName(programId); // the window class on X11
+    // The window class on X11 until setTitle() names the program for the desktop.
+    QCoreApplication::setApplicationName(programId);
     QGuiApplication::setDesktopFileName(programId);
     // A TV page keeps playing and fetching while its window is hidden in the tray.
     EngineFlags::program().add("--disable-renderer-backgrounding");
@@ -72,6 +74,22 @@ void Application::setIcon(const QIcon& icon)
 {
     icon_ = icon;
     setWindowIcon(icon);
+}
+
+void Application::setTitle(const QString& title)
+{
+    title_ = title;
+    if (title.isEmpty() || applicationName() == title)
+        return;
+    // Qt names the tray item (its title and id) after the application name, read whenever a
+    // desktop asks. The X window class is also taken from it, once, as the first native window
+    // is made: make one now, while the name is still the program id. The folders are named
+    // after desktopFileName(), which keeps the id.
+    if (platformName() == QLatin1String("xcb")) {
+        QWindow classProbe;
+        classProbe.create();
+    }
+    setApplicationName(title);
 }
 
 int Application::run()

@@ -22,8 +22,8 @@ class Application : public QApplication, public ApplicationState {
     Q_OBJECT
 public:
     // Everything that has to be settled before the application object exists; programId names
-    // the program to the desktop (window class, desktop file). Returns whether Qt is to run on
-    // X11.
+    // the program to the desktop (window class, desktop file) and its folders, and stays
+    // readable as QGuiApplication::desktopFileName(). Returns whether Qt is to run on X11.
     static bool initialize(const QString& programId);
 
     Application(int& argc, char** argv);
@@ -32,7 +32,9 @@ public:
     static Application* instance();
 
     QString title() const { return title_; }
-    void setTitle(const QString& title) { title_ = title; }
+    // The title is also the name desktops show for the program (the tray item's title), taken
+    // by Qt from the application name; what the program id named before stays so.
+    void setTitle(const QString& title);
     QIcon icon() const { return icon_; }
     void setIcon(const QIcon& icon);
 

@@ -53,7 +53,8 @@ void ScreenSaverInhibitor::inhibitOnBus()
     if (!bus.isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
-    call << QCoreApplication::applicationName() << QStringLiteral("Playing video");
+    // The program id (the application name is the title desktops show).
+    call << QGuiApplication::desktopFileName() << QStringLiteral("Playing video");
     // Only a service that runs is asked (the answer says whether one does): none is started for it.
     call.setAutoStartService(false);
     busCallPending_ = true;

@@ -77,6 +77,14 @@ def command(conn, name, args):
     if name == "menu_path":
         service, path = _split(args[0])
         return _prop(conn, service, path, ITEM_IFACE, "Menu")
+    if name == "names":
+        # What a panel shows as the item's name (Title), keys it by (Id), and its tooltip's
+        # own text.
+        service, path = _split(args[0])
+        tooltip = _prop(conn, service, path, ITEM_IFACE, "ToolTip")
+        return {"title": _prop(conn, service, path, ITEM_IFACE, "Title"),
+                "id": _prop(conn, service, path, ITEM_IFACE, "Id"),
+                "tooltip": [tooltip[2], tooltip[3]]}
     if name == "layout":
         service, path = _split(args[0])
         menu = _prop(conn, service, path, ITEM_IFACE, "Menu")
@@ -184,6 +192,9 @@ class StatusNotifier:
 
     def menu_path(self, item):
         return self._ask("menu_path", item)
+
+    def names(self, item):
+        return self._ask("names", item)
 
     def layout(self, item):
         return self._ask("layout", item)

@@ -132,10 +132,13 @@ private slots:
         QVERIFY(!profile->isOffTheRecord());
         QCOMPARE(profile->persistentCookiesPolicy(), QWebEngineProfile::ForcePersistentCookies);
         QCOMPARE(profile->httpCacheType(), QWebEngineProfile::DiskHttpCache);
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        QCOMPARE(profile->persistentStoragePath(), data + QStringLiteral("/browser"));
-        QCOMPARE(profile->cachePath(), cache + QStringLiteral("/browser"));
+        // Named after the program id, not the application name, which is the title desktops
+        // show: giving the program its title must not move the viewer's stored data.
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("麦朵网络电视"));
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QCOMPARE(profile->persistentStoragePath(), data + QStringLiteral("/maiduo-tv-test/browser"));
+        QCOMPARE(profile->cachePath(), cache + QStringLiteral("/maiduo-tv-test/browser"));
         QVERIFY(!data.isEmpty() && !cache.isEmpty() && data != cache);
 
         platform::WebBrowser second(nullptr);

@@ -117,7 +117,9 @@ class Program:
             if "_NET_WM_WINDOW_TYPE_DIALOG" in types:
                 continue
             info = self.x.info(wid)
-            if info is not None and not info.override_redirect:
+            # Qt 6.8 titles every untitled window after the application name, the title, so
+            # the toolkit's hidden 1x1 helper window carries it too.
+            if info is not None and not info.override_redirect and (info.width, info.height) != (1, 1):
                 return wid
         return None
 

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace platform {
 
 ModalLoop::ModalLoop(QWidget* window) : window_(window) {}
@@ -58,6 +60,10 @@ int ModalLoop::exec()
 
     if (owner_)
         owner_->removeEventFilter(this);
+    for (const auto& w : minimisedWith_)
+        if (w)
+            w->removeEventFilter(this);
+    minimisedWith_.clear();
     if (window_) {
         window_->removeEventFilter(this);
         if (window_->isVisible())
@@ -119,13 +125,89 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
             });
         }
     }
+    if (running_ && !minimisedWith_.empty()
+        && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show)) {
+        const auto minimised = std::find_if(minimisedWith_.begin(), minimisedWith_.end(),
+                                            [watched](const QPointer<QWidget>& w) { return w.data() == watched; });
+        if (minimised != minimisedWith_.end() && (*minimised)->isVisible() && !(*minimised)->isMinimized())
+            QTimer::singleShot(0, this, &ModalLoop::restoreProgram);
+    }
     if (watched == window_) {
         if (event->type() == QEvent::Close)
             result_ = mrCancel;
-        else if (event->type() == QEvent::Hide && !window_->isVisible() && !withOwner_)
+        else if (event->type() == QEvent::Hide && !window_->isVisible() && !withOwner_ && !aside_)
             end(result_);
+        else if (event->type() == QEvent::WindowStateChange && window_->isVisible() && window_->isMinimized())
+            QTimer::singleShot(0, this, &ModalLoop::minimiseProgram);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ModalLoop::minimiseProgram()
+{
+    ApplicationState* app = ApplicationState::current();
+    if (!running_ || !window_ || !window_->isVisible() || !window_->isMinimized() || !minimisedWith_.empty() || !app
+        || app->innermostModalLoop() != this)
+        return;
+    const std::vector<ApplicationState::OpenModal> modals = app->openModals();
+    const auto isModal = [&modals](const QWidget* w) {
+        return std::any_of(modals.begin(), modals.end(), [w](const auto& open) { return open.window == w; });
+    };
+    for (QWidget* w : app->programWindows()) {
+        // The main window is watched even when hidden: shown from the tray, it brings them back.
+        if (isModal(w) || !(w->isVisible() || w == app->mainWindow()))
+            continue;
+        if (w->isVisible() && !w->isMinimized())
+            w->showMinimized();
+        w->installEventFilter(this);
+        minimisedWith_.emplace_back(w);
+    }
+    // Withdrawn rather than left minimised: nothing of the desktop could bring one back, and a
+    // window manager that restores owned windows with their owner would race the program's own
+    // restoring below.
+    for (const auto& open : modals)
+        open.loop->stepAside();
+}
+
+void ModalLoop::restoreProgram()
+{
+    ApplicationState* app = ApplicationState::current();
+    if (!running_ || minimisedWith_.empty() || !app)
+        return;
+    const std::vector<QPointer<QWidget>> windows = std::move(minimisedWith_);
+    minimisedWith_.clear();
+    for (const auto& w : windows) {
+        if (!w)
+            continue;
+        const bool watchedAnyway = w.data() == owner_.data()
+                                   || std::any_of(disabled_.begin(), disabled_.end(),
+                                                  [&w](const QPointer<QWidget>& d) { return d.data() == w.data(); });
+        if (!watchedAnyway)
+            w->removeEventFilter(this);
+        if (w->isVisible() && w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    }
+    // Outermost first, so that the innermost ends on top and active.
+    const std::vector<ApplicationState::OpenModal> modals = app->openModals();
+    for (const auto& open : modals)
+        open.loop->stepBack();
+}
+
+void ModalLoop::stepAside()
+{
+    if (!running_ || !window_ || !window_->isVisible())
+        return;
+    aside_ = true;
+    window_->hide();
+}
+
+void ModalLoop::stepBack()
+{
+    if (!aside_)
+        return;
+    aside_ = false;
+    if (running_ && window_)
+        showWindow(window_);
 }
 
 } // namespace platform

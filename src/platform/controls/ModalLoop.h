@@ -22,6 +22,10 @@ enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 // property kFollowsMainWindow (a page's question), opened over the shown main window, hides
 // and comes back with it (hidden to the tray and shown again), rather than stay alone on the
 // desktop, answering for a page the viewer cannot see; the program's own messages stay up.
+// Minimising the innermost modal window (its caption button, its window menu, a key of the
+// window manager) minimises the program's windows with it, and restoring any of them brings
+// every open modal window back on top: a modal window has no taskbar entry, so alone it could
+// only come back through windows that take no input.
 class ModalLoop : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +42,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void minimiseProgram();
+    void restoreProgram();
+    // Takes the window out of sight while the loop goes on, and back.
+    void stepAside();
+    void stepBack();
+
     QPointer<QWidget> window_;
     QEventLoop loop_;
     int result_ = mrNone;
@@ -45,6 +55,10 @@ private:
     std::vector<QPointer<QWidget>> disabled_;
     QPointer<QWidget> owner_; // the main window, which this window follows out of sight and back
     bool withOwner_ = false;  // hidden because the owner was
+    bool aside_ = false;      // hidden while the program is minimised
+    // The windows minimised with this one (the main window too, even when it was hidden):
+    // the first of them to come back brings the modal windows back.
+    std::vector<QPointer<QWidget>> minimisedWith_;
 };
 
 } // namespace platform

@@ -1,0 +1,99 @@
+"""Minimising the modal about window: it has no taskbar entry and the main window takes no
+input while it is up, so the program's windows are minimised together, and restoring the main
+window as a taskbar does brings the about window back on top, active. Under the window managers
+whose own rules differ here: openbox, xfwm4 and mutter (which will not minimise a modal window
+itself)."""
+
+import shutil
+import unittest
+
+from harness.desktops import MutterSession, XfceSession
+from harness.sni import find
+from harness.testcase import DesktopTestCase
+
+ABOUT = "关于我们"
+HIDDEN = "_NET_WM_STATE_HIDDEN"
+
+
+class ModalMinimise:
+    def open_about(self):
+        before = set(self.program.dialogs(ABOUT))
+        if getattr(self.session, "sni", None) is not None:
+            # XFCE's panel draws the menu itself, from what the program exports.
+            item = self.program.sni_item
+            self.session.sni.click(item, find(self.session.sni.layout(item), ABOUT)["id"])
+        else:
+            self.program.choose(ABOUT)
+        new = self.desktop.wait(lambda: set(self.program.dialogs(ABOUT)) - before,
+                                message="no about window appeared")
+        wid = new.pop()
+        self.desktop.wait(lambda: self.desktop.active_window() == wid,
+                          message="the about window did not become the active window")
+        return wid
+
+    def minimise_by_its_window_menu(self, wid):
+        info = self.session.x.info(wid)
+        self.desktop.click(info.x + 60, info.y + 10, button=3)  # its title bar
+        self.program.wait_until_menu()
+        self.desktop.key("n")  # 最小化(&N)
+        self.program.wait_menu_closed()
+
+    def test_minimised_together_and_restored_on_top(self):
+        main = self.program.main_window()
+        about = self.open_about()
+        self.minimise_by_its_window_menu(about)
+        self.desktop.wait(lambda: HIDDEN in self.desktop.wm_state(main)
+                          and not self.session.x.info(about).viewable,
+                          message=f"not minimised together: main {self.desktop.wm_state(main)}, "
+                                  f"about {self.session.x.info(about)}")
+        self.assertIn(main, self.desktop.client_list(), "the main window left the taskbar")
+        self.shot("both minimised")
+
+        # A taskbar click on the main window's entry.
+        self.session.x.send_root_message(main, "_NET_ACTIVE_WINDOW", 2, 0, 0)
+
+        def about_on_top():
+            stacking = self.desktop.stacking()
+            return (self.session.x.info(about).viewable and self.program.main_shown()
+                    and HIDDEN not in self.desktop.wm_state(main)
+                    and about in stacking and main in stacking
+                    and stacking.index(about) > stacking.index(main)
+                    and self.desktop.active_window() == about)
+        self.desktop.wait(about_on_top, message=(
+            f"the about window did not come back on top: active 0x{self.desktop.active_window():x}, "
+            f"about {self.session.x.info(about)}, main {self.desktop.wm_state(main)}, "
+            f"stacking {[hex(w) for w in self.desktop.stacking()]}"))
+        self.shot("restored with the about window on top")
+
+        # Still the same modal window: its button has the keyboard and closes it.
+        self.desktop.key("Return")
+        self.desktop.wait(lambda: about not in self.program.dialogs(ABOUT),
+                          message="the about window stayed open")
+        self.assertTrue(self.program.main_shown(), "the main window went with it")
+        self.assertNotIn(HIDDEN, self.desktop.wm_state(main))
+
+
+class OpenboxModalMinimiseTest(ModalMinimise, DesktopTestCase):
+    pass
+
+
+class XfwmModalMinimiseTest(ModalMinimise, DesktopTestCase):
+    session_class = XfceSession
+
+
+@unittest.skipUnless(shutil.which("mutter"), "needs mutter (scripts/setup-deps.sh installs it)")
+class MutterModalMinimiseTest(ModalMinimise, DesktopTestCase):
+    session_class = MutterSession
+    start_program = False
+
+    def setUp(self):
+        super().setUp()
+        # As in the window menu test: under mutter the view of the start page now and then
+        # stays white until a resize, which this test does not look at.
+        self.program = self.start_program_run(wait=False)
+        self.program.wait_main_window()
+        self.program.wait_tray_icon()
+
+
+if __name__ == "__main__":
+    unittest.main()

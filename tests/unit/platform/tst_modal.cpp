@@ -112,6 +112,43 @@ private slots:
         QVERIFY(main.isEnabled());
     }
 
+    void minimisingTheInnermostTakesTheProgramAlongAndBack()
+    {
+        platform::Form main;
+        main.show();
+        platform::Form outer;
+        platform::Form inner;
+        struct Seen {
+            bool mainMinimised, outerShown, innerShown;
+        } away{}, back{};
+        const auto seen = [&] { return Seen{main.isMinimized(), outer.isVisible(), inner.isVisible()}; };
+        whileModal([&] {
+            whileModal([&] {
+                inner.showMinimized(); // its caption button
+                // Each step after the program's own answer to the one before, which is queued.
+                QTimer::singleShot(0, qApp, [&] {
+                    away = seen();
+                    main.showNormal(); // a taskbar click on the main window's entry
+                    QTimer::singleShot(0, qApp, [&] {
+                        back = seen();
+                        inner.close();
+                    });
+                });
+            });
+            inner.showModal();
+            outer.close();
+        });
+        QCOMPARE(outer.showModal(), int(platform::mrCancel));
+        // Both modal windows stepped aside without ending their loops.
+        QVERIFY(away.mainMinimised);
+        QVERIFY(!away.outerShown);
+        QVERIFY(!away.innerShown);
+        QVERIFY(!back.mainMinimised);
+        QVERIFY(back.outerShown);
+        QVERIFY(back.innerShown);
+        QVERIFY(main.isEnabled());
+    }
+
     void onTopWindowLeavesTheBandWhileAModalWindowIsUp()
     {
         platform::Form main;

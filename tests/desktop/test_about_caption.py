@@ -1,8 +1,10 @@
-"""Minimising the modal about window: it has no taskbar entry and the main window takes no
-input while it is up, so the program's windows are minimised together, and restoring the main
-window as a taskbar does brings the about window back on top, active. Under the window managers
-whose own rules differ here: openbox, xfwm4 and mutter (which will not minimise a modal window
-itself)."""
+"""The about window's caption and window menu under the window managers whose own rules
+differ here: openbox, xfwm4 and mutter (which will not minimise a modal window itself).
+
+Minimising it: it has no taskbar entry and the main window takes no input while it is up, so
+the program's windows are minimised together, and restoring the main window as a taskbar does
+brings the about window back on top, active. Maximising it: being of fixed size, it offers
+neither maximising nor sizing."""
 
 import shutil
 import unittest
@@ -31,12 +33,40 @@ class ModalMinimise:
                           message="the about window did not become the active window")
         return wid
 
-    def minimise_by_its_window_menu(self, wid):
+    def open_window_menu(self, wid):
         info = self.session.x.info(wid)
         self.desktop.click(info.x + 60, info.y + 10, button=3)  # its title bar
         self.program.wait_until_menu()
+        return self.program.menus()[0]
+
+    def minimise_by_its_window_menu(self, wid):
+        self.open_window_menu(wid)
         self.desktop.key("n")  # 最小化(&N)
         self.program.wait_menu_closed()
+
+    def test_offers_no_maximising(self):
+        main_menu = self.open_window_menu(self.program.main_window())
+        self.desktop.key("Escape")
+        self.program.wait_menu_closed()
+        about = self.open_about()
+        info = self.session.x.info(about)
+        # Its window menu lacks 大小 and 最大化: two entries shorter than the main window's.
+        about_menu = self.open_window_menu(about)
+        self.shot("the about window's menu")
+        self.desktop.key("x")  # 最大化(&X) where a window has it
+        self.desktop.key("Escape")
+        self.program.wait_menu_closed()
+        self.assertEqual(about_menu.width, main_menu.width)
+        self.assertLess(about_menu.height, main_menu.height - 30,
+                        f"menu {about_menu.height} px high, the main window's {main_menu.height} px")
+        # A double click on its title bar maximises a window that can be maximised.
+        self.desktop.click(info.x + 60, info.y + 10, repeat=2)
+        self.assertStays(lambda: self.session.x.info(about).geometry == info.geometry, 1.0,
+                         f"the about window went from {info.geometry} to "
+                         f"{self.session.x.info(about).geometry}")
+        self.desktop.key("Return")
+        self.desktop.wait(lambda: about not in self.program.dialogs(ABOUT),
+                          message="the about window stayed open")
 
     def test_minimised_together_and_restored_on_top(self):
         main = self.program.main_window()

@@ -45,6 +45,16 @@ def skin_mismatch(skin, info, image):
     return None
 
 
+def wait_new_about(test, before):
+    """The about window that is not among before, once it is shown and active."""
+    new = test.desktop.wait(lambda: set(test.program.dialogs(ABOUT)) - before,
+                            message="no about window appeared")
+    wid = new.pop()
+    test.desktop.wait(lambda: test.desktop.active_window() == wid,
+                      message="the about window did not become the active window")
+    return wid
+
+
 class AboutWindowTest(DesktopTestCase):
 
     # -- helpers ------------------------------------------------------------------------
@@ -53,12 +63,7 @@ class AboutWindowTest(DesktopTestCase):
         """Chooses the about command; returns the new about window once it is shown."""
         before = set(self.program.dialogs(ABOUT))
         self.program.choose(ABOUT, via=via)
-        new = self.desktop.wait(lambda: set(self.program.dialogs(ABOUT)) - before,
-                                message="no about window appeared")
-        wid = new.pop()
-        self.desktop.wait(lambda: self.desktop.active_window() == wid,
-                          message="the about window did not become the active window")
-        return wid
+        return wait_new_about(self, before)
 
     def wait_closed(self, wid):
         self.desktop.wait(lambda: wid not in self.program.dialogs(ABOUT),

@@ -6,18 +6,17 @@ the program's windows are minimised together, and restoring the main window as a
 brings the about window back on top, active. Maximising it: being of fixed size, it offers
 neither maximising nor sizing."""
 
-import shutil
 import unittest
 
-from harness.desktops import MutterSession, XfceSession
+from harness.desktops import XfceSession
 from harness.sni import find
-from harness.testcase import DesktopTestCase
+from harness.testcase import DesktopTestCase, MutterTestCase
+from test_about import ABOUT, wait_new_about
 
-ABOUT = "关于我们"
 HIDDEN = "_NET_WM_STATE_HIDDEN"
 
 
-class ModalMinimise:
+class AboutCaption:
     def open_about(self):
         before = set(self.program.dialogs(ABOUT))
         if getattr(self.session, "sni", None) is not None:
@@ -26,12 +25,7 @@ class ModalMinimise:
             self.session.sni.click(item, find(self.session.sni.layout(item), ABOUT)["id"])
         else:
             self.program.choose(ABOUT)
-        new = self.desktop.wait(lambda: set(self.program.dialogs(ABOUT)) - before,
-                                message="no about window appeared")
-        wid = new.pop()
-        self.desktop.wait(lambda: self.desktop.active_window() == wid,
-                          message="the about window did not become the active window")
-        return wid
+        return wait_new_about(self, before)
 
     def open_window_menu(self, wid):
         info = self.session.x.info(wid)
@@ -103,26 +97,16 @@ class ModalMinimise:
         self.assertNotIn(HIDDEN, self.desktop.wm_state(main))
 
 
-class OpenboxModalMinimiseTest(ModalMinimise, DesktopTestCase):
+class OpenboxAboutCaptionTest(AboutCaption, DesktopTestCase):
     pass
 
 
-class XfwmModalMinimiseTest(ModalMinimise, DesktopTestCase):
+class XfwmAboutCaptionTest(AboutCaption, DesktopTestCase):
     session_class = XfceSession
 
 
-@unittest.skipUnless(shutil.which("mutter"), "needs mutter (scripts/setup-deps.sh installs it)")
-class MutterModalMinimiseTest(ModalMinimise, DesktopTestCase):
-    session_class = MutterSession
-    start_program = False
-
-    def setUp(self):
-        super().setUp()
-        # As in the window menu test: under mutter the view of the start page now and then
-        # stays white until a resize, which this test does not look at.
-        self.program = self.start_program_run(wait=False)
-        self.program.wait_main_window()
-        self.program.wait_tray_icon()
+class MutterAboutCaptionTest(AboutCaption, MutterTestCase):
+    pass
 
 
 if __name__ == "__main__":

@@ -2,11 +2,10 @@
 the arrow keys move or size the window and Return ends it, as the window manager's own menu
 does. Started from a menu, with no button held, a drag does nothing under mutter."""
 
-import shutil
 import unittest
 
-from harness.desktops import MutterSession, XfceSession
-from harness.testcase import DesktopTestCase
+from harness.desktops import XfceSession
+from harness.testcase import DesktopTestCase, MutterTestCase
 
 
 class WindowMenuKeys:
@@ -64,18 +63,8 @@ class OpenboxWindowMenuKeysTest(WindowMenuKeys, DesktopTestCase):
     pass
 
 
-@unittest.skipUnless(shutil.which("mutter"), "needs mutter (scripts/setup-deps.sh installs it)")
-class MutterWindowMenuKeysTest(WindowMenuKeys, DesktopTestCase):
-    session_class = MutterSession
-    start_program = False
-
-    def setUp(self):
-        super().setUp()
-        # Not waiting for the page: under mutter the view now and then stays white after the
-        # start until the window is resized, a fault of its own that this test does not cover.
-        self.program = self.start_program_run(wait=False)
-        self.program.wait_main_window()
-        self.program.wait_tray_icon()
+class MutterWindowMenuKeysTest(WindowMenuKeys, MutterTestCase):
+    pass
 
 
 class XfwmWindowMenuKeysTest(WindowMenuKeys, DesktopTestCase):

@@ -15,12 +15,14 @@ Configuration comes from the environment (CTest sets it, see CMakeLists.txt):
 """
 
 import os
+import shutil
 import re
 import tempfile
 import time
 import unittest
 
 from .browser import BrowserStandIn
+from .desktops import MutterSession
 from .portal import Hosts, Portal
 from .program import Program
 from .session import Session
@@ -186,3 +188,22 @@ class DesktopTestCase(unittest.TestCase):
         self.assertTrue(info.viewable, "the main window is not shown")
         self.assertTrue(self.program.in_taskbar(), "the taskbar does not list the main window")
         self.assertIsNotNone(self.program.tray_icon(), "the icon is not docked")
+
+
+@unittest.skipUnless(shutil.which("mutter"), "needs mutter (scripts/setup-deps.sh installs it)")
+class MutterTestCase(DesktopTestCase):
+    """A test under GNOME's window manager alone (mutter --x11, trayer for the tray).
+
+    The program is not waited for until its page shows: under mutter the first start in a new
+    session now and then shows the page only after the window is resized (mutter's picture of
+    the window stays as first drawn while the window itself holds the page), a fault of its own
+    that these tests do not cover.
+    """
+    session_class = MutterSession
+    start_program = False
+
+    def setUp(self):
+        super().setUp()
+        self.program = self.start_program_run(wait=False)
+        self.program.wait_main_window()
+        self.program.wait_tray_icon()

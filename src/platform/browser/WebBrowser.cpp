@@ -34,6 +34,9 @@ QUrl checkedUrl(const QString& url)
     return parsed;
 }
 
+// After the first load has ended: past the window manager's own handling of a new window.
+constexpr int kDrawAgainMs = 500;
+
 } // namespace
 
 WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(new ScreenSaverInhibitor(this))
@@ -78,6 +81,16 @@ void WebBrowser::makePage()
     connect(page_, &QWebEnginePage::fullScreenRequested, this, &WebBrowser::onFullScreenRequested);
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->media(), &PageMedia::changed, this, &WebBrowser::mediaChanged);
+    // A compositing window manager (mutter) can miss what a window draws in the moments after
+    // it is mapped; a still page is drawn once, so its window would show the blank view until
+    // something else is drawn. Once, a little after the first load has ended (an error page is
+    // as still), the whole window is drawn again.
+    connect(page_, &QWebEnginePage::loadFinished, this, [this] {
+        if (drawnAgain_)
+            return;
+        drawnAgain_ = true;
+        QTimer::singleShot(kDrawAgainMs, this, [this] { window()->update(); });
+    });
     // A page without its renderer cannot be asked to leave full screen: bring it home here.
     connect(page_->recovery(), &RendererRecovery::rendererLost, this, [this] {
         delete fullScreen_;

@@ -83,6 +83,7 @@ private:
     QPointer<QWidget> paintWatched_; // the parent whose first paint makes the page
     QPointer<FullScreenWindow> fullScreen_;
     QPointer<QWidget> watchedWindow_;
+    bool drawnAgain_ = false; // the window, once after the first page (see makePage)
 };
 
 } // namespace platform

@@ -194,16 +194,7 @@ class DesktopTestCase(unittest.TestCase):
 class MutterTestCase(DesktopTestCase):
     """A test under GNOME's window manager alone (mutter --x11, trayer for the tray).
 
-    The program is not waited for until its page shows: under mutter the first start in a new
-    session now and then shows the page only after the window is resized (mutter's picture of
-    the window stays as first drawn while the window itself holds the page), a fault of its own
-    that these tests do not cover.
+    Each test waits for the TV page as ever; the first start in a new session is where mutter
+    used to miss what the window drew just after it was mapped, and showed a white view.
     """
     session_class = MutterSession
-    start_program = False
-
-    def setUp(self):
-        super().setUp()
-        self.program = self.start_program_run(wait=False)
-        self.program.wait_main_window()
-        self.program.wait_tray_icon()

@@ -15,8 +15,8 @@ Configuration comes from the environment (CTest sets it, see CMakeLists.txt):
 """
 
 import os
-import shutil
 import re
+import shutil
 import tempfile
 import time
 import unittest

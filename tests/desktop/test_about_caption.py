@@ -74,6 +74,7 @@ class AboutCaption:
         self.shot("both minimised")
 
         # A taskbar click on the main window's entry.
+        spy = self.desktop.spy(main, "_NET_WM_STATE")
         self.session.x.send_root_message(main, "_NET_ACTIVE_WINDOW", 2, 0, 0)
 
         def about_on_top():
@@ -88,6 +89,11 @@ class AboutCaption:
             f"about {self.session.x.info(about)}, main {self.desktop.wm_state(main)}, "
             f"stacking {[hex(w) for w in self.desktop.stacking()]}"))
         self.shot("restored with the about window on top")
+        # Restored once for good: the about window coming back never took it down again.
+        states = spy.stop()
+        restored = next((i for i, value in enumerate(states) if HIDDEN not in value), len(states))
+        self.assertFalse([value for value in states[restored:] if HIDDEN in value],
+                         f"the main window was minimised again after its restore: {states}")
 
         # Still the same modal window: its button has the keyboard and closes it.
         self.desktop.key("Return")

@@ -138,11 +138,16 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::Hide && !window_->isVisible() && !withOwner_ && !aside_)
             end(result_);
         else if (event->type() == QEvent::WindowStateChange && window_->isVisible() && window_->isMinimized())
-            QTimer::singleShot(0, this, &ModalLoop::minimiseProgram);
+            minimiseProgram();
     }
     return QObject::eventFilter(watched, event);
 }
 
+// Called as the modal window's state changes, not a turn later: the window manager then has every
+// request before it acts on the first (openbox minimises owned windows with their owner), and a
+// restore that follows, a taskbar click, comes after them all. A turn later, a busy program
+// minimised again a window the viewer had just restored. The modal windows step aside a turn
+// later: showMinimized() shows its window once the state has changed.
 void ModalLoop::minimiseProgram()
 {
     ApplicationState* app = ApplicationState::current();
@@ -164,9 +169,14 @@ void ModalLoop::minimiseProgram()
     }
     // Withdrawn rather than left minimised: nothing of the desktop could bring one back, and a
     // window manager that restores owned windows with their owner would race the program's own
-    // restoring below.
-    for (const auto& open : modals)
-        open.loop->stepAside();
+    // restoring below. Not when the program was restored meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        ApplicationState* app = ApplicationState::current();
+        if (!running_ || minimisedWith_.empty() || !app)
+            return;
+        for (const auto& open : app->openModals())
+            open.loop->stepAside();
+    });
 }
 
 void ModalLoop::restoreProgram()

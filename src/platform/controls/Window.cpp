@@ -23,6 +23,11 @@ void showWindow(QWidget* window)
     // A minimised window is restored as well (keeping a maximised one maximised): the tray
     // icon is how this window comes back, and where the desktop has no taskbar nothing else
     // could ever restore it.
+    // Hidden while minimised, a window still asks to be mapped minimised, whatever its state
+    // says since: a window manager that minimises owned windows together (openbox) would take
+    // the main window down with it.
+    if (!window->isVisible())
+        x11::clearIconicBeforeMap(window);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

@@ -35,6 +35,11 @@ bool addStateBeforeMap(QWidget*, const char*)
     return false;
 }
 
+bool clearIconicBeforeMap(QWidget*)
+{
+    return false;
+}
+
 bool startKeyboardMoveResize(QWidget*, bool)
 {
     return false;

@@ -226,6 +226,34 @@ bool addStateBeforeMap(QWidget* window, const char* stateAtom)
     return true;
 }
 
+bool clearIconicBeforeMap(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    if (!id)
+        return true; // made at its first showing, as a normal window
+    // WM_HINTS: flags, input, initial_state, then pixmaps, position and group, all CARD32.
+    constexpr uint32_t kStateHint = 1U << 1;
+    constexpr uint32_t kNormalState = 1;
+    constexpr uint32_t kIconicState = 3;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 3 * 4)
+        return true;
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    std::vector<uint32_t> hints(static_cast<const uint32_t*>(xcb_get_property_value(reply.get())),
+                                static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) + count);
+    if (!(hints[0] & kStateHint) || hints[2] != kIconicState)
+        return true;
+    hints[2] = kNormalState;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        static_cast<uint32_t>(hints.size()), hints.data());
+    xcb_flush(c);
+    return true;
+}
+
 bool systemTrayPresent()
 {
     xcb_connection_t* c = connection();

@@ -40,6 +40,12 @@ bool requestState(QWidget* window, const char* stateAtom, bool on);
 // there when it maps the window.
 bool addStateBeforeMap(QWidget* window, const char* stateAtom);
 
+// Makes a window that is not mapped ask to be mapped as a normal window, not minimised
+// (WM_HINTS' initial state). The toolkit leaves a window hidden while minimised asking to be
+// mapped minimised, even once the window manager has withdrawn it and its state reads normal,
+// and when the state is cleared it maps the window before changing that.
+bool clearIconicBeforeMap(QWidget* window);
+
 // Asks the window manager to move a shown window by the keyboard (or to size it, from its
 // lower right corner), as its own window menu's move and size do: the arrow keys and the
 // pointer move or size it, Return or Escape end it. False when the window manager does not

@@ -6,7 +6,10 @@ questions go straight to the X server (xlib).
 """
 
 import os
+import queue
 import subprocess
+import threading
+import time
 
 from . import procs
 from .image import Image
@@ -173,6 +176,84 @@ class Desktop:
                 icons.append(info)
         return icons
 
+    def spy(self, window, name):
+        """A PropertySpy on the window's property, from now until its stop()."""
+        return PropertySpy(self, window, name)
+
     def wait(self, condition, timeout=30.0, message=None, interval=0.1):
         """procs.wait_until with the desktop's defaults."""
         return procs.wait_until(condition, timeout, interval=interval, message=message)
+
+
+class PropertySpy:
+    """Every value a window's property takes, as the X server reports each change (xprop
+    -spy): it catches what polling misses, such as a window minimised again for a few ms.
+
+    The start and the end are made certain by a mark: a property of our own, set until the
+    spy reports it (it cannot report a change made before it listens), and set once more at
+    stop(), where everything reported before the mark is what changed before it."""
+
+    MARK = "_MAIDUO_TEST_MARK"
+
+    def __init__(self, desktop, window, name):
+        self._desktop, self._window, self._name = desktop, window, name
+        self._marks = 0
+        self._lines = queue.Queue()
+        # xprop looks only for atoms that exist: the mark's is made first.
+        self._set_mark()
+        self._proc = subprocess.Popen(
+            ["stdbuf", "-oL", "xprop", "-spy", "-id", str(window), name, self.MARK],
+            env=desktop.session.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        try:
+            self._to_mark(repeat=True)
+        except BaseException:
+            self._end()
+            raise
+
+    def _read(self):
+        for line in self._proc.stdout:
+            self._lines.put(line.rstrip("\n"))
+        self._lines.put(None)
+
+    def _set_mark(self):
+        self._desktop._tool(["xprop", "-id", str(self._window), "-f", self.MARK, "8s",
+                             "-set", self.MARK, str(self._marks)])
+
+    def _to_mark(self, repeat, timeout=30.0):
+        """The lines of the property reported until the next mark is."""
+        self._marks += 1
+        wanted = f'{self.MARK}(STRING) = "{self._marks}"'
+        seen = []
+        deadline = time.monotonic() + timeout
+        while True:
+            self._set_mark()
+            # Once listening, the spy reports the mark; before that, only setting it again helps.
+            look_until = min(deadline, time.monotonic() + (0.2 if repeat else timeout))
+            while time.monotonic() < look_until:
+                try:
+                    line = self._lines.get(timeout=max(0.0, look_until - time.monotonic()))
+                except queue.Empty:
+                    break
+                if line is None:
+                    raise RuntimeError(f"xprop -spy on 0x{self._window:x} ended")
+                if line == wanted:
+                    return seen
+                if line.startswith(self._name + "("):
+                    seen.append(line.split(" = ", 1)[1] if " = " in line else "")
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"xprop -spy on 0x{self._window:x} never reported its mark")
+
+    def _end(self):
+        self._proc.terminate()
+        self._proc.wait(timeout=10)
+        self._proc.stdout.close()
+
+    def stop(self):
+        """The values the property took since the spy started, in order, each as xprop prints
+        it (atoms joined by ", "; empty for none)."""
+        try:
+            return self._to_mark(repeat=False)
+        finally:
+            self._end()

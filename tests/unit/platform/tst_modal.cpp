@@ -149,6 +149,30 @@ private slots:
         QVERIFY(main.isEnabled());
     }
 
+    void aRestoreRightAfterMinimisingStays()
+    {
+        // A window manager minimised the main window with the modal one, and the viewer
+        // restored it from the taskbar before the program's next turn.
+        platform::Form main;
+        main.show();
+        platform::Form about;
+        bool mainMinimisedAtOnce = false, mainMinimisedAfter = true, aboutShownAfter = false;
+        whileModal([&] {
+            about.showMinimized();
+            mainMinimisedAtOnce = main.isMinimized();
+            main.showNormal();
+            QTimer::singleShot(0, qApp, [&] {
+                mainMinimisedAfter = main.isMinimized();
+                aboutShownAfter = about.isVisible();
+                about.close();
+            });
+        });
+        QCOMPARE(about.showModal(), int(platform::mrCancel));
+        QVERIFY(mainMinimisedAtOnce);
+        QVERIFY(!mainMinimisedAfter);
+        QVERIFY(aboutShownAfter);
+    }
+
     void onTopWindowLeavesTheBandWhileAModalWindowIsUp()
     {
         platform::Form main;

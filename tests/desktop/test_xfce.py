@@ -122,11 +122,32 @@ class XfcePanelAfterTheProgramTest(DesktopTestCase):
         program = self.start_program_run(wait=False)
         program.wait_page()
         self.assertIsNone(self.session.sni.item_of(program.pid))
+        self.assertIsNone(program.tray_icon())
         self.session.start_panel()
-        item = self.session.sni.wait_item(program.pid)
-        self.assertEqual([label for label, _, _ in entries(self.session.sni.layout(item))], MENU)
-        self.shot("panel after the program")
-        self.session.sni.click(item, find(self.session.sni.layout(item), "退出")["id"])
+
+        # The panel claims its XEmbed tray and registers its StatusNotifierItem host in either
+        # order (on a busy machine the tray often comes first), and the toolkit speaks one
+        # protocol for the whole run, the one of the first tray it meets. Either way the icon
+        # and its whole menu are in the panel; each kind excludes the other.
+        def icon():
+            item = self.session.sni.item_of(program.pid)
+            if item:
+                return ("StatusNotifierItem", item)
+            return ("XEmbed", None) if program.tray_icon() else None
+
+        kind, item = self.desktop.wait(icon, timeout=60.0,
+                                       message="the program's icon never came to the panel")
+        if item:
+            self.assertIsNone(program.tray_icon(), "an XEmbed icon besides the item")
+            self.assertEqual([label for label, _, _ in entries(self.session.sni.layout(item))], MENU)
+            self.shot(f"panel after the program, {kind}")
+            self.session.sni.click(item, find(self.session.sni.layout(item), "退出")["id"])
+        else:
+            self.assertIsNone(self.session.sni.item_of(program.pid), "an item besides the icon")
+            # The skinned menu at the docked icon, walked down to its last command.
+            program.open_menu()
+            self.shot(f"panel after the program, {kind}")
+            program.choose("退出", open_menu=False)
         self.assertEqual(program.wait_exit(), 0)
 
 

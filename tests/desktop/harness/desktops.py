@@ -94,6 +94,17 @@ class XfceSession(Session):
         procs.wait_until(ready, self.timeout, message="XFCE's panel and its tray did not come up")
         self.tray_child = child
 
+    def tray_panel(self):
+        """WindowInfo of the panel that holds the tray (XEmbed icons dock in it), or None."""
+        panels = []
+        for wid in self.x.descendants(self.x.root):
+            if self.x.wm_class(wid) == ("xfce4-panel", "Xfce4-panel"):
+                info = self.x.info(wid)
+                if info is not None and info.viewable:
+                    panels.append(info)
+        # Its helper windows are small and unmapped; the panel is the bar.
+        return max(panels, key=lambda info: info.width * info.height, default=None)
+
     def stop(self):
         sni = getattr(self, "sni", None)
         if sni is not None:

@@ -4,7 +4,11 @@ extension): the tray is a D-Bus service, not an X window. A minimal host on the 
 bus plays the panel's part: it owns org.kde.StatusNotifierWatcher, takes the program's item
 registration and then clicks as Plasma does (ContextMenu on a right click, Activate on a left
 one). The program must register its icon there, open its own menu at the pointer when asked,
-hide to that tray on close and come back on Activate."""
+hide to that tray on close and come back on Activate.
+
+Then, beside an XEmbed tray as on XFCE's panel, a watcher that keeps the program's own question
+(is a host there?) unanswered until the item has registered: the item must carry its menu from
+its registration on, for a host reads the menu then and hears of no later change."""
 
 import argparse
 import os
@@ -31,10 +35,15 @@ WATCHER_XML = """
 class Watcher:
     """org.kde.StatusNotifierWatcher on a bus, served from a thread of its own."""
 
-    def __init__(self, address):
+    def __init__(self, address, hold_first_question=False):
         from gi.repository import Gio, GLib
         self.Gio, self.GLib = Gio, GLib
         self.items = []  # (sender, service) of each registration
+        # With hold_first_question, the first Get of IsStatusNotifierHostRegistered is answered
+        # only on answer_held().
+        self.hold_first_question = hold_first_question
+        self.held = None
+        self.asked = 0
         self.context = GLib.MainContext.new()
         self.loop = GLib.MainLoop.new(self.context, False)
         self.ready = threading.Event()
@@ -54,6 +63,8 @@ class Watcher:
             self.bus = Gio.DBusConnection.new_for_address_sync(self.address, flags, None, None)
             info = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
             self.bus.register_object("/StatusNotifierWatcher", info, self._call, self._get, None)
+            if self.hold_first_question:
+                self.bus.add_filter(self._hold)
             reply = self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                        "org.freedesktop.DBus", "RequestName",
                                        GLib.Variant("(su)", (WATCHER, 4)), None,
@@ -83,6 +94,25 @@ class Watcher:
             return GLib.Variant("b", True)
         return GLib.Variant("i", 0)
 
+    def _hold(self, conn, message, incoming):
+        # On the bus's worker thread; a message returned goes on to the object, None is kept.
+        Gio = self.Gio
+        if (incoming and message.get_message_type() == Gio.DBusMessageType.METHOD_CALL
+                and message.get_interface() == "org.freedesktop.DBus.Properties"
+                and message.get_member() == "Get" and message.get_body() is not None
+                and message.get_body().unpack()[1] == "IsStatusNotifierHostRegistered"):
+            self.asked += 1
+            if self.asked == 1:
+                self.held = message
+                return None
+        return message
+
+    def answer_held(self):
+        GLib, Gio = self.GLib, self.Gio
+        reply = Gio.DBusMessage.new_method_reply(self.held)
+        reply.set_body(GLib.Variant("(v)", (GLib.Variant("b", True),)))
+        self.bus.send_message(reply, Gio.DBusSendMessageFlags.NONE)
+
     def item_call(self, method, *args):
         sender, service = self.items[-1]
         GLib, Gio = self.GLib, self.Gio
@@ -109,14 +139,8 @@ class Watcher:
         self.thread.join(5)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--program-dir", required=True)
-    ap.add_argument("--harness", required=True)
-    ap.add_argument("--log-dir", required=True)
-    args = ap.parse_args()
-    sys.path.insert(0, args.harness)
-    from harness import Portal, Program, Session  # noqa: E402
+def clicks_on_the_item(args):
+    from harness import Portal, Program, Session
 
     class NoXEmbedSession(Session):
         """A desktop whose only tray is the StatusNotifierItem host."""
@@ -124,7 +148,6 @@ def main():
         def _start_tray(self):
             pass
 
-    os.makedirs(args.log_dir, exist_ok=True)
     with Portal(log_path=os.path.join(args.log_dir, "portal.log")) as portal, \
             NoXEmbedSession(log_dir=args.log_dir) as session:
         if not session.bus_address:
@@ -161,6 +184,54 @@ def main():
                   f"close hid and Activate showed the window; exported menu: {menu_path}")
         finally:
             watcher.stop()
+
+
+def menu_from_the_registration_on(args):
+    from harness import Portal, Program, Session
+    from harness.program import MENU
+    from harness.sni import StatusNotifier, entries
+
+    log_dir = os.path.join(args.log_dir, "held")
+    os.makedirs(log_dir, exist_ok=True)
+    with Portal(log_path=os.path.join(log_dir, "portal.log")) as portal, \
+            Session(log_dir=log_dir) as session:
+        watcher = Watcher(session.bus_address, hold_first_question=True)
+        sni = StatusNotifier(session.bus_address)
+        try:
+            program = Program(session, args.program_dir, portal).start()
+            session.desktop.wait(lambda: watcher.items, 60,
+                                 "the program registered no StatusNotifierItem")
+            if watcher.asked < 2:
+                raise AssertionError("the icon was made before the program asked the watcher: "
+                                     "this check holds the wrong question")
+            # What a host reads as the item registers, the program's question still open.
+            menu_path = watcher.item_property("Menu")
+            if menu_path in ("", "/", "/NO_DBUSMENU"):
+                raise AssertionError(f"the item registered without its menu ({menu_path!r})")
+            watcher.answer_held()
+            item = watcher.items[-1][1]
+            labels = [label for label, _, _ in entries(sni.layout(item))]
+            if labels != MENU:
+                raise AssertionError(f"the exported menu reads {labels}")
+            program.wait_main_window()
+            if program.tray_icon() is not None:
+                raise AssertionError("an XEmbed icon besides the item")
+            print(f"ok: the item carried its menu ({menu_path}) from its registration on")
+        finally:
+            sni.close()
+            watcher.stop()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program-dir", required=True)
+    ap.add_argument("--harness", required=True)
+    ap.add_argument("--log-dir", required=True)
+    args = ap.parse_args()
+    sys.path.insert(0, args.harness)
+    os.makedirs(args.log_dir, exist_ok=True)
+    clicks_on_the_item(args)
+    menu_from_the_registration_on(args)
     return 0
 
 

@@ -83,6 +83,14 @@ void TrayIcon::makeIcon()
     tray_->setIcon(icon_);
     tray_->setToolTip(toolTip_);
     connect(tray_, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+    // The menu goes with the icon from the start: a host reads an item's menu as the item
+    // registers and hears of no later change, and the item registers as the icon is shown,
+    // perhaps before the watcher has told us there is a host. An icon the toolkit docks as
+    // its own X11 widget drops it again (watchDockedWidget): there the skinned menu opens.
+    if (auto* menu = window_->findChild<PopupMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        exported_ = new ExportedMenu(menu, this);
+        tray_->setContextMenu(exported_->menu());
+    }
 }
 
 void TrayIcon::shown()
@@ -103,13 +111,6 @@ void TrayIcon::shown()
         toldUndocked = true;
         qCWarning(lcTray) << "no docked tray icon widget found: a click on the icon is seen only as Qt "
                              "reports it";
-    }
-    if (!statusNotifier_ || exported_)
-        return;
-    // The window's one popup menu is the icon's menu.
-    if (auto* menu = window_->findChild<PopupMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
-        exported_ = new ExportedMenu(menu, this);
-        tray_->setContextMenu(exported_->menu());
     }
 }
 
@@ -171,6 +172,10 @@ void TrayIcon::watchDockedWidget()
             widget->setProperty(kClaimedProperty, true);
             docked_ = widget;
             x11::watchDockedIconClicks(widget, this, [this](x11::DockedIconClick click) { post(mouseCode(click)); });
+            // The toolkit would open the exported menu on a right click itself.
+            tray_->setContextMenu(nullptr);
+            delete exported_;
+            exported_ = nullptr;
             return;
         }
     }

@@ -48,7 +48,8 @@ public:
     QSystemTrayIcon* systemTrayIcon() const { return tray_; }
     // Whether the icon speaks StatusNotifierItem (the desktop draws it and its menu).
     bool isStatusNotifierItem() const { return statusNotifier_; }
-    // The menu handed to a tray that draws menus itself; none for other trays.
+    // The menu handed to a tray that draws menus itself; none once the icon is docked in an
+    // X11 tray.
     QMenu* exportedMenu() const;
     // Whether the desktop has a tray to show icons in (TrayHosts::isTrayAvailable).
     static bool isTrayAvailable();

@@ -43,7 +43,6 @@ class Watcher:
         # only on answer_held().
         self.hold_first_question = hold_first_question
         self.held = None
-        self.asked = 0
         self.context = GLib.MainContext.new()
         self.loop = GLib.MainLoop.new(self.context, False)
         self.ready = threading.Event()
@@ -101,8 +100,7 @@ class Watcher:
                 and message.get_interface() == "org.freedesktop.DBus.Properties"
                 and message.get_member() == "Get" and message.get_body() is not None
                 and message.get_body().unpack()[1] == "IsStatusNotifierHostRegistered"):
-            self.asked += 1
-            if self.asked == 1:
+            if self.held is None:
                 self.held = message
                 return None
         return message
@@ -201,9 +199,11 @@ def menu_from_the_registration_on(args):
             program = Program(session, args.program_dir, portal).start()
             session.desktop.wait(lambda: watcher.items, 60,
                                  "the program registered no StatusNotifierItem")
-            if watcher.asked < 2:
-                raise AssertionError("the icon was made before the program asked the watcher: "
-                                     "this check holds the wrong question")
+            # Held is the program's own question, asked before it makes an icon; the toolkit
+            # asks again (Qt 6.4) or not (Qt 6.8) as it makes one. Had the toolkit's been held,
+            # it would have waited, and no item registered.
+            if watcher.held is None:
+                raise AssertionError("the program never asked the watcher for a host")
             # What a host reads as the item registers, the program's question still open.
             menu_path = watcher.item_property("Menu")
             if menu_path in ("", "/", "/NO_DBUSMENU"):

@@ -4,19 +4,25 @@
 #include "DownloadSaver.h"
 #include "ExternalLinkPage.h"
 #include "PageDialog.h"
+#include "PageLogin.h"
 #include "PlatformLog.h"
 #include "PageMedia.h"
 #include "PlaybackWatch.h"
 #include "RendererRecovery.h"
+#include "ScriptReports.h"
+#include "ViewerGesture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
+
+#include <algorithm>
 
 // Notifications, location, camera, microphone, the desktop, the pointer lock: a page asking
 // gets a settled "no" at once rather than a question nobody is shown. Qt 6.8 asks through
@@ -57,15 +63,23 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::printRequested, this, &BrowserPage::print);
+    connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::onNewWindow);
+    connect(this, &QWebEnginePage::loadStarted, this, &BrowserPage::endRefusals);
+    PageLogin::attach(this);
+}
+
+BrowserPage::~BrowserPage()
+{
+    endRefusals();
 }
 
 bool BrowserPage::shownByEngine(const QUrl& url)
 {
-    static const QStringList schemes{
-        QStringLiteral("http"),   QStringLiteral("https"),      QStringLiteral("about"),
-        QStringLiteral("data"),   QStringLiteral("blob"),       QStringLiteral("file"),
-        QStringLiteral("qrc"),    QStringLiteral("filesystem"), QStringLiteral("view-source"),
-        QStringLiteral("chrome"), QStringLiteral("devtools")};
+    static const QStringList schemes{QStringLiteral("http"),       QStringLiteral("https"),
+                                     QStringLiteral("about"),      QStringLiteral("data"),
+                                     QStringLiteral("blob"),       QStringLiteral("file"),
+                                     QStringLiteral("filesystem"), QStringLiteral("view-source"),
+                                     QStringLiteral("chrome"),     QStringLiteral("devtools")};
     return schemes.contains(url.scheme());
 }
 
@@ -78,15 +92,51 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     }
     if (isMainFrame && url.scheme() != QLatin1String("data"))
         recovery_->leftCrashPage();
-    // An address the engine does not show itself goes to the desktop's handler for its scheme.
-    if (!shownByEngine(url) && !DesktopLinks::checkLeaving(url))
-        return false;
+    // An address the engine does not show itself goes to the desktop's handler for its scheme,
+    // when the viewer asked for it: a page's script would start the mail program at will.
+    if (!shownByEngine(url)) {
+        if (!DesktopLinks::checkLeaving(url))
+            return false;
+        if (!ViewerGesture::take()) {
+            refused("address for the desktop", url);
+            return false;
+        }
+    }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType)
 {
-    return new ExternalLinkPage(profile(), this);
+    // None here: newWindowRequested, which the engine asks next, knows whether the viewer asked.
+    return nullptr;
+}
+
+void BrowserPage::onNewWindow(QWebEngineNewWindowRequest& request)
+{
+    // The engine's own popup rule: a window only on a click or key in the frame that opens
+    // it, one per gesture.
+    if (!request.isUserInitiated())
+        return refused("new window", request.requestedUrl());
+    request.openIn(new ExternalLinkPage(profile(), this));
+}
+
+void BrowserPage::refused(const char* what, const QUrl& url)
+{
+    if (refusals_++ == 0) {
+        refusedOn_ = this->url();
+        qCWarning(lcBrowser).noquote() << "refused a" << what << "the page asked for without the viewer:"
+                                       << ScriptReports::escapedLine(url.toString(), 300)
+                                       << "- the page's further ones are counted";
+    }
+}
+
+void BrowserPage::endRefusals()
+{
+    if (refusals_ > 1)
+        qCWarning(lcBrowser).noquote() << "refused" << refusals_ << "windows and addresses in all that"
+                                       << ScriptReports::escapedLine(refusedOn_.toString(), 300)
+                                       << "asked for without the viewer";
+    refusals_ = 0;
 }
 
 void BrowserPage::leaveFullScreen()
@@ -94,22 +144,42 @@ void BrowserPage::leaveFullScreen()
     triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
-void BrowserPage::javaScriptAlert(const QUrl&, const QString& msg)
+QString BrowserPage::shownOrigin(const QUrl& origin)
 {
-    leaveFullScreen();
-    PageDialog::alert(msg);
+    const QString host = origin.host(QUrl::FullyEncoded);
+    if (host.isEmpty())
+        return {};
+    const int port = origin.port();
+    const int usual = origin.scheme() == QLatin1String("https") ? 443 : 80;
+    return port < 0 || port == usual ? host : QStringLiteral("%1:%2").arg(host).arg(port);
 }
 
-bool BrowserPage::javaScriptConfirm(const QUrl&, const QString& msg)
+QString BrowserPage::askerLine(const QUrl& frameOrigin, const QUrl& pageUrl)
 {
-    leaveFullScreen();
-    return PageDialog::confirm(msg);
+    const QString shown = shownOrigin(frameOrigin);
+    if (shown.isEmpty())
+        return QStringLiteral("此页面中的网页显示：");
+    const bool own = frameOrigin.scheme() == pageUrl.scheme() && shown == shownOrigin(pageUrl);
+    return own ? QStringLiteral("%1 显示：").arg(shown) : QStringLiteral("此页面中嵌入的网页 %1 显示：").arg(shown);
 }
 
-bool BrowserPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString* result)
+void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 {
     leaveFullScreen();
-    return PageDialog::prompt(msg, defaultValue, result);
+    PageDialog::alert(askerLine(securityOrigin, url()), msg);
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
+{
+    leaveFullScreen();
+    return PageDialog::confirm(askerLine(securityOrigin, url()), msg);
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                   QString* result)
+{
+    leaveFullScreen();
+    return PageDialog::prompt(askerLine(securityOrigin, url()), msg, defaultValue, result);
 }
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
@@ -117,7 +187,12 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 {
     if (playback_->report(message) || media_->report(message))
         return;
-    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+    static const char* const levels[] = {"info", "warning", "error"};
+    const int index = std::clamp(int(level), 0, 2);
+    qCDebug(lcPage).noquote() << levels[index]
+                              << ScriptReports::escapedLine(sourceID, 200) + QLatin1Char(':')
+                                     + QString::number(lineNumber) + QLatin1Char(':')
+                              << ScriptReports::escapedLine(message, 2000);
 }
 
 QString BrowserPage::pdfPath(const QString& folder, const QString& title)

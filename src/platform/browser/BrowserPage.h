@@ -2,6 +2,8 @@
 
 #include <QWebEnginePage>
 
+class QWebEngineNewWindowRequest;
+
 namespace platform {
 
 class PageMedia;
@@ -9,15 +11,19 @@ class PlaybackWatch;
 class RendererRecovery;
 
 // The embedded browser's page. A page that asks for a new window (target=_blank, window.open)
-// gets one that hands its address to the desktop's browser instead of showing it. Its
-// alert, confirm and prompt are the program's own dialogs; every permission it asks for is
-// answered (refused: a TV page needs none of them); window.print() saves the page as PDF into
-// the download folder. A renderer that ends abnormally is brought back (see RendererRecovery).
-// Only web and mail addresses leave the program for the desktop's handlers (DesktopLinks).
+// on the viewer's click or key gets one that hands its address to the desktop's browser
+// instead of showing it; one asked for without is refused, and so is an address for the
+// desktop's handlers (DesktopLinks: only web and mail addresses) that no gesture of the
+// viewer's asked for. Its alert, confirm and prompt are the program's own dialogs, naming the
+// frame that asks; every permission it asks for is answered (refused: a TV page needs none of
+// them); window.print() saves the page as PDF into the download folder. What it writes to its
+// console goes to the log's own category for pages. A renderer that ends abnormally is
+// brought back (see RendererRecovery).
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:
     BrowserPage(QWebEngineProfile* profile, QObject* parent);
+    ~BrowserPage() override;
 
     PlaybackWatch* playback() const { return playback_; }
     PageMedia* media() const { return media_; }
@@ -30,6 +36,13 @@ public:
     // with a number added when that name is taken.
     static QString pdfPath(const QString& folder, const QString& title);
 
+    // The first line of a page's dialog: who asks, the frame's origin, said as the embedded
+    // page it is when it is not the page's own.
+    static QString askerLine(const QUrl& frameOrigin, const QUrl& pageUrl);
+    // How an origin is shown: its host as the network knows it (no look-alike letters), with
+    // a port that is not the scheme's own.
+    static QString shownOrigin(const QUrl& origin);
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
@@ -41,6 +54,11 @@ protected:
                                   const QString& sourceID) override;
 
 private:
+    void onNewWindow(QWebEngineNewWindowRequest& request);
+    // Something the page tried on its own, without the viewer: logged at the first, counted
+    // after, the count logged when the page's document goes.
+    void refused(const char* what, const QUrl& url);
+    void endRefusals();
     void print();
     // A dialog of the page is shown in the main window: full screen would cover it.
     void leaveFullScreen();
@@ -48,6 +66,8 @@ private:
     PlaybackWatch* playback_;
     PageMedia* media_;
     RendererRecovery* recovery_;
+    int refusals_ = 0;
+    QUrl refusedOn_;
 };
 
 } // namespace platform

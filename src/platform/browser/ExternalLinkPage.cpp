@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DesktopLinks.h"
+#include "PlatformLog.h"
 
 #include <QTimer>
 
@@ -11,6 +12,16 @@ ExternalLinkPage::ExternalLinkPage(QWebEngineProfile* profile, QObject* parent) 
 {
     // Some new windows announce their address only as a URL change.
     connect(this, &QWebEnginePage::urlChanged, this, &ExternalLinkPage::open);
+    // A window that has no web address to hand over soon (window.open('') and then written
+    // into) would run on where nobody sees it, with its opener at hand: it goes, and with it
+    // its scripts and its memory.
+    QTimer::singleShot(kAddressWaitMs, this, [this] {
+        if (done_)
+            return;
+        done_ = true;
+        qCWarning(lcBrowser) << "closed a new window that had no address to hand to the desktop";
+        deleteLater();
+    });
 }
 
 bool ExternalLinkPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)

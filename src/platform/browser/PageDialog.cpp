@@ -4,6 +4,7 @@
 #include "ModalLoop.h"
 
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,7 +29,7 @@ constexpr int kMinTextWidth = 220;
 } // namespace
 
 PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
-    : QDialog(nullptr), kind_(kind), label_(new QLabel(text, this)), ok_(nullptr)
+    : QDialog(nullptr), kind_(kind), asker_(new QLabel(this)), label_(new QLabel(text, this)), ok_(nullptr)
 {
     setObjectName(QStringLiteral("pageDialog"));
     setWindowRole(QStringLiteral("pageDialog"));
@@ -39,6 +40,14 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
     setProperty(kFollowsMainWindow, true);
 
     auto* layout = new QVBoxLayout(this);
+    asker_->setTextFormat(Qt::PlainText);
+    asker_->setWordWrap(true);
+    asker_->setMaximumWidth(kMaxTextWidth);
+    QFont bold = asker_->font();
+    bold.setBold(true);
+    asker_->setFont(bold);
+    asker_->hide();
+    layout->addWidget(asker_);
     label_->setTextFormat(Qt::PlainText); // a page's text is never markup here
     label_->setWordWrap(true);
     label_->setMaximumWidth(kMaxTextWidth);
@@ -49,6 +58,15 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
         edit_ = new QLineEdit(value, this);
         edit_->selectAll();
         layout->addWidget(edit_);
+    }
+    if (kind == Kind::Login) {
+        auto* fields = new QFormLayout;
+        edit_ = new QLineEdit(value, this);
+        password_ = new QLineEdit(this);
+        password_->setEchoMode(QLineEdit::Password);
+        fields->addRow(QStringLiteral("用户名："), edit_);
+        fields->addRow(QStringLiteral("密码："), password_);
+        layout->addLayout(fields);
     }
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
@@ -92,23 +110,76 @@ void PageDialog::setValue(const QString& value)
         edit_->setText(value);
 }
 
+QString PageDialog::password() const
+{
+    return password_ ? password_->text() : QString();
+}
+
+void PageDialog::setPassword(const QString& password)
+{
+    if (password_)
+        password_->setText(password);
+}
+
+QString PageDialog::asker() const
+{
+    return asker_->text();
+}
+
+void PageDialog::setAsker(const QString& line)
+{
+    asker_->setText(line);
+    asker_->setVisible(!line.isEmpty());
+}
+
+void PageDialog::setButtonTexts(const QString& ok, const QString& cancel)
+{
+    ok_->setText(ok);
+    if (cancel_)
+        cancel_->setText(cancel);
+}
+
 void PageDialog::alert(const QString& text)
 {
     PageDialog(Kind::Message, text).run();
 }
 
-bool PageDialog::confirm(const QString& text)
+void PageDialog::alert(const QString& asker, const QString& text)
 {
-    return PageDialog(Kind::Confirm, text).run();
+    PageDialog dialog(Kind::Message, text);
+    dialog.setAsker(asker);
+    dialog.run();
 }
 
-bool PageDialog::prompt(const QString& text, const QString& defaultValue, QString* result)
+bool PageDialog::confirm(const QString& asker, const QString& text)
+{
+    PageDialog dialog(Kind::Confirm, text);
+    dialog.setAsker(asker);
+    return dialog.run();
+}
+
+bool PageDialog::prompt(const QString& asker, const QString& text, const QString& defaultValue, QString* result)
 {
     PageDialog dialog(Kind::Prompt, text, defaultValue);
+    dialog.setAsker(asker);
     if (!dialog.run())
         return false;
     if (result)
         *result = dialog.value();
+    return true;
+}
+
+bool PageDialog::login(const QString& asker, const QString& text, QString* user, QString* password)
+{
+    PageDialog dialog(Kind::Login, text);
+    dialog.setAsker(asker);
+    dialog.setButtonTexts(QStringLiteral("登录"), QStringLiteral("取消"));
+    if (!dialog.run())
+        return false;
+    if (user)
+        *user = dialog.value();
+    if (password)
+        *password = dialog.password();
     return true;
 }
 

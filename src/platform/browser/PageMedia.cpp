@@ -1,5 +1,7 @@
 #include "PageMedia.h"
 
+#include "ScriptReports.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -15,6 +17,8 @@ namespace {
 const char kControl[] = "maiduoMediaCommand";
 // The events by which the program's world asks the page's media session handlers.
 const char kEventPrefix[] = "maiduo-media-";
+// Longer titles are cut: a desktop shows a line or two.
+constexpr int kMaxTitle = 300;
 
 // In the program's world of the main frame. Media events do not bubble; listening while they
 // go down catches every element, and a same-origin frame's document is watched once found.
@@ -137,7 +141,7 @@ QWebEngineScript script(const QString& name, const QString& source, quint32 worl
 
 QString PageMedia::marker()
 {
-    return QStringLiteral("\x01maiduo-media ");
+    return ScriptReports::marker("media") + QLatin1Char(' ');
 }
 
 PageMedia::PageMedia(QWebEnginePage* page) : QObject(page), page_(page)
@@ -164,7 +168,8 @@ bool PageMedia::parse(const QString& report, MediaState* state)
                : status == QLatin1String("paused") ? MediaState::Paused
                                                    : MediaState::Stopped;
     s.live = o.value(QLatin1String("live")).toBool();
-    s.title = o.value(QLatin1String("title")).toString().simplified();
+    // Shown by the desktop as the program's own: nothing hidden or reordered, and not a page long.
+    s.title = ScriptReports::cleanText(o.value(QLatin1String("title")).toString(), kMaxTitle);
     // Artwork the desktop fetches itself: only from the web, never a file or a scheme of the
     // desktop's that the page names.
     const QUrl art(o.value(QLatin1String("art")).toString());

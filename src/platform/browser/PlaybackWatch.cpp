@@ -1,5 +1,7 @@
 #include "PlaybackWatch.h"
 
+#include "ScriptReports.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -45,7 +47,7 @@ const char kScript[] = R"JS(
 
 QString PlaybackWatch::marker()
 {
-    return QStringLiteral("\x01maiduo-playback");
+    return ScriptReports::marker("playback");
 }
 
 PlaybackWatch::PlaybackWatch(QWebEnginePage* page) : QObject(page)

@@ -11,6 +11,7 @@
 #include "PlaybackWatch.h"
 #include "RendererRecovery.h"
 #include "ScreenSaverInhibitor.h"
+#include "ViewerGesture.h"
 
 #include "X11Desktop.h"
 
@@ -49,6 +50,8 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(n
         paintWatched_->installEventFilter(this);
     }
     new BrowserKeys(this);
+    // What the page does on its own waits for the viewer's clicks and keys (see BrowserPage).
+    ViewerGesture::watch();
 }
 
 WebBrowser::~WebBrowser()

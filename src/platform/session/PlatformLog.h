@@ -13,5 +13,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
 Q_DECLARE_LOGGING_CATEGORY(lcScreenSaver)
 // The media player the desktop sees: the bus name, what could not be offered.
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
+// What pages write to their console: the page's text, not the program's, so at debug level
+// only (off unless asked for) and under a name of its own.
+Q_DECLARE_LOGGING_CATEGORY(lcPage)
 
 } // namespace platform

@@ -123,12 +123,14 @@ TV_CHANNELS = ["麦朵综合", "麦朵新闻", "麦朵体育", "麦朵电影", "
 
 
 class Request:
-    __slots__ = ("method", "host", "path", "query", "target", "time", "proxied", "cookie")
+    __slots__ = ("method", "host", "path", "query", "target", "time", "proxied", "cookie",
+                 "headers")
 
-    def __init__(self, method, host, path, query, target, proxied, cookie=""):
+    def __init__(self, method, host, path, query, target, proxied, cookie="", headers=None):
         self.method, self.host, self.path, self.query = method, host, path, query
         self.target, self.proxied, self.time = target, proxied, time.time()
         self.cookie = cookie
+        self.headers = headers or {}
 
     def params(self):
         """The query as a dict (last value wins)."""
@@ -158,6 +160,7 @@ class Portal:
         self._sound = False
         self._login = None
         self._outage = False
+        self._extra = {}          # (host, path) -> (status, content type, body, headers)
 
     # -- life cycle -------------------------------------------------------------------
 
@@ -201,6 +204,31 @@ class Portal:
         cookies are set any more; what the browser keeps stays)."""
         with self._lock:
             self._login = name
+
+    def serve(self, host, path, body, content_type="text/html; charset=utf-8", status=200,
+              headers=()):
+        """From now on host+path answers with this (any host, such as an ad server's, so a
+        test page can hold a cross-origin frame). body: str (sent as UTF-8) or bytes, or a
+        function of the Request returning (status, content type, body, headers)."""
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        with self._lock:
+            self._extra[(host.lower(), path)] = (status, content_type, body, list(headers))
+
+    def unserve(self):
+        """Forgets every page given to serve()."""
+        with self._lock:
+            self._extra.clear()
+
+    def _served(self, request):
+        with self._lock:
+            found = self._extra.get((request.host, request.path))
+        if found is None:
+            return None
+        status, content_type, body, headers = found
+        if callable(body):
+            return body(request)
+        return status, content_type, body, headers
 
     def outage(self, on):
         """While on, every connection to the main host is dropped without an answer."""
@@ -418,8 +446,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(length) if length else b""
         if not proxied and host in ("127.0.0.1", "localhost") and path.startswith("/_control/"):
             return self._control(path, body)
-        self.portal._record(Request(self.command, host, path, parts.query, target, proxied,
-                                    self.headers.get("Cookie") or ""))
+        request = Request(self.command, host, path, parts.query, target, proxied,
+                          self.headers.get("Cookie") or "", dict(self.headers.items()))
+        self.portal._record(request)
+        served = self.portal._served(request)
+        if served is not None:
+            status, content_type, page, extra = served
+            return self._reply(status, content_type, page, extra)
         if self.portal.down(host):
             # no answer at all: the browser sees a network failure, not an error page
             self.close_connection = True

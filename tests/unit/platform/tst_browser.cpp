@@ -9,6 +9,7 @@
 #include "Error.h"
 #include "LoadRetry.h"
 #include "PlaybackWatch.h"
+#include "ScriptReports.h"
 #include "RendererRecovery.h"
 #include "WebBrowser.h"
 
@@ -233,6 +234,7 @@ private slots:
         QTest::newRow("custom") << "x-maiduo-launch:whatever" << false << false;
         QTest::newRow("blank") << "about:blank" << false << true;
         QTest::newRow("data") << "data:text/html,hi" << false << true;
+        QTest::newRow("the program's resources") << "qrc:/skins/x.png" << false << false;
     }
     void leavingSchemes()
     {
@@ -241,6 +243,103 @@ private slots:
         QFETCH(bool, shownByEngine);
         QCOMPARE(platform::DesktopLinks::mayLeave(QUrl(url)), mayLeave);
         QCOMPARE(platform::BrowserPage::shownByEngine(QUrl(url)), shownByEngine);
+    }
+
+    // Who a page's dialog says asks: the page itself, or a frame of another origin inside it,
+    // by the host as the network knows it, so look-alike letters show as what they are.
+    void askerLines_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the page itself") << "http://tv.example"
+                                         << "http://tv.example/tv?c=1"
+                                         << "tv.example 显示：";
+        QTest::newRow("an embedded frame") << "http://ads.example"
+                                           << "http://tv.example/tv"
+                                           << "此页面中嵌入的网页 ads.example 显示：";
+        QTest::newRow("same host, other scheme") << "https://tv.example"
+                                                 << "http://tv.example/tv"
+                                                 << "此页面中嵌入的网页 tv.example 显示：";
+        QTest::newRow("another port") << "http://tv.example:8080"
+                                      << "http://tv.example/tv"
+                                      << "此页面中嵌入的网页 tv.example:8080 显示：";
+        QTest::newRow("the scheme's own port") << "https://tv.example:443"
+                                               << "https://tv.example/"
+                                               << "tv.example 显示：";
+        QTest::newRow("look-alike letters") << "http://xn--80ak6aa92e.com"
+                                            << "http://tv.example/"
+                                            << "此页面中嵌入的网页 xn--80ak6aa92e.com 显示：";
+        QTest::newRow("unicode host written out") << QString::fromUtf8("http://\u0430pple.com") << "http://tv.example/"
+                                                  << "此页面中嵌入的网页 xn--pple-43d.com 显示：";
+        QTest::newRow("no host (data:)") << ""
+                                         << "http://tv.example/"
+                                         << "此页面中的网页显示：";
+    }
+    void askerLines()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, page);
+        QFETCH(QString, line);
+        QCOMPARE(platform::BrowserPage::askerLine(QUrl(origin), QUrl(page)), line);
+    }
+
+    // What a page controls, on its way to the desktop or the log: nothing hidden, reordered or
+    // spread over lines, and not without end.
+    void pageText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("plain") << "麦朵综合 直播"
+                               << "麦朵综合 直播"
+                               << "麦朵综合 直播";
+        QTest::newRow("lines") << "a\nmaiduo.skin: x is damaged\r\tb"
+                               << "a maiduo.skin: x is damaged b"
+                               << "a\\nmaiduo.skin: x is damaged\\r\\tb";
+        QTest::newRow("terminal escape") << "\x1b[31mred"
+                                         << "[31mred"
+                                         << "\\u{001b}[31mred";
+        QTest::newRow("right-to-left override") << QString::fromUtf8("report\u202etxt.exe") << "report txt.exe"
+                                                << "report\\u{202e}txt.exe";
+        QTest::newRow("isolates and zero width") << QString::fromUtf8("a\u2066b\u200bc") << "a b c"
+                                                 << "a\\u{2066}b\\u{200b}c";
+    }
+    void pageText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        QCOMPARE(platform::ScriptReports::cleanText(text, 300), shown);
+        QCOMPARE(platform::ScriptReports::escapedLine(text, 300), logged);
+    }
+
+    void pageTextIsCapped()
+    {
+        const QString longTitle(100000, QLatin1Char('x'));
+        const QString shown = platform::ScriptReports::cleanText(longTitle, 300);
+        QCOMPARE(shown.size(), 300);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        // never half a character: the cut falls before a pair, not inside it
+        const QString pairs = QString(299, QLatin1Char('x')) + QString::fromUcs4(U"\U0001F4FA\U0001F4FA");
+        const QString cut = platform::ScriptReports::cleanText(pairs, 300);
+        QVERIFY(!cut.at(cut.size() - 2).isHighSurrogate());
+    }
+
+    // The reports of the program's scripts carry this run's secret: a line a page writes with
+    // the marker's known start is the page's own.
+    void reportsNeedTheSecret()
+    {
+        const QString m = platform::PlaybackWatch::marker();
+        QVERIFY(m.startsWith(QStringLiteral("\x01maiduo-playback-")));
+        QVERIFY(m.size() > 30);
+        QWebEnginePage page;
+        platform::PlaybackWatch watch(&page);
+        QVERIFY(!watch.report(QStringLiteral("\x01maiduo-playback top 1")));
+        QVERIFY(!watch.report(QStringLiteral("\x01maiduo-playback-guess top 1")));
+        QVERIFY(!watch.playing());
+        QVERIFY(watch.report(m + QStringLiteral(" top 1")));
+        QVERIFY(watch.playing());
     }
 
     void retryWaits_data()

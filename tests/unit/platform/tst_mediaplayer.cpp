@@ -39,6 +39,9 @@ private slots:
             << m + R"({"media":true,"status":"playing","art":"smb://host/x.png"})" << true << MediaState::Playing
             << false << ""
             << "";
+        QTest::newRow("a title that would hide or reorder what the desktop shows")
+            << m + "{\"media\":true,\"status\":\"paused\",\"title\":\"\\u202e\\u5e7f\\u544a\\n\\u001b[31m!\"}" << true
+            << MediaState::Paused << false << QString::fromUtf8("\u5e7f\u544a [31m!") << "";
         QTest::newRow("an unknown status is stopped")
             << m + R"({"media":true,"status":"dancing"})" << true << MediaState::Stopped << false << ""
             << "";

@@ -1,5 +1,6 @@
-// A page's alert, confirm and prompt: the program's own dialog in Chinese with the
-// application's title, run by the program's modal loop (not Qt-modal, so the tray stays live).
+// A page's alert, confirm and prompt, and a server's login: the program's own dialog in Chinese
+// with the application's title and a first line naming who asks, run by the program's modal
+// loop (not Qt-modal, so the tray stays live).
 #include "AppTestMain.h"
 #include "Form.h"
 #include "PageDialog.h"
@@ -29,6 +30,8 @@ private slots:
         QTest::newRow("prompt, typed and 确定") << int(PageDialog::Kind::Prompt) << "ok" << true << "观众甲";
         QTest::newRow("prompt, Return") << int(PageDialog::Kind::Prompt) << "return" << true << "观众甲";
         QTest::newRow("prompt, 取消") << int(PageDialog::Kind::Prompt) << "cancel" << false << QString();
+        QTest::newRow("login, typed and 登录") << int(PageDialog::Kind::Login) << "ok" << true << "观众甲";
+        QTest::newRow("login, 取消") << int(PageDialog::Kind::Login) << "cancel" << false << QString();
     }
     void answers()
     {
@@ -40,18 +43,20 @@ private slots:
         platform::Form window; // a window of the program: disabled while the dialog is up
         window.show();
         struct Seen {
-            QString title, ok, cancel;
+            QString title, asker, ok, cancel;
             bool windowEnabled = true;
             bool qtModal = true;
         } seen;
         PageDialog::setHook([&](PageDialog& d) {
             seen.title = d.windowTitle();
+            seen.asker = d.asker();
             seen.ok = d.okButton()->text();
             seen.cancel = d.cancelButton() ? d.cancelButton()->text() : QString();
             seen.windowEnabled = window.isEnabled();
             seen.qtModal = QApplication::activeModalWidget() != nullptr;
             if (auto* edit = d.findChild<QLineEdit*>())
                 edit->setText(QStringLiteral("观众甲"));
+            d.setPassword(QStringLiteral("口令"));
             if (how == QLatin1String("ok"))
                 d.okButton()->click();
             else if (how == QLatin1String("cancel"))
@@ -66,17 +71,33 @@ private slots:
 
         bool result = false;
         QString answer;
-        if (PageDialog::Kind(kind) == PageDialog::Kind::Message)
-            result = PageDialog(PageDialog::Kind::Message, QStringLiteral("欢迎")).run();
-        if (PageDialog::Kind(kind) == PageDialog::Kind::Confirm)
-            result = PageDialog::confirm(QStringLiteral("要切换频道吗？"));
-        if (PageDialog::Kind(kind) == PageDialog::Kind::Prompt)
-            result = PageDialog::prompt(QStringLiteral("您的名字："), QStringLiteral("观众"), &answer);
+        QString password;
+        const QString asker = QStringLiteral("tv.example 显示：");
+        switch (PageDialog::Kind(kind)) {
+        case PageDialog::Kind::Message: {
+            PageDialog dialog(PageDialog::Kind::Message, QStringLiteral("欢迎"));
+            dialog.setAsker(asker);
+            result = dialog.run();
+            break;
+        }
+        case PageDialog::Kind::Confirm:
+            result = PageDialog::confirm(asker, QStringLiteral("要切换频道吗？"));
+            break;
+        case PageDialog::Kind::Prompt:
+            result = PageDialog::prompt(asker, QStringLiteral("您的名字："), QStringLiteral("观众"), &answer);
+            break;
+        case PageDialog::Kind::Login:
+            result = PageDialog::login(asker, QStringLiteral("请登录"), &answer, &password);
+            break;
+        }
 
+        const bool login = PageDialog::Kind(kind) == PageDialog::Kind::Login;
         QCOMPARE(result, accepted);
         QCOMPARE(answer, value);
+        QCOMPARE(password, login && accepted ? QStringLiteral("口令") : QString());
         QCOMPARE(seen.title, QStringLiteral("麦朵网络电视"));
-        QCOMPARE(seen.ok, QStringLiteral("确定"));
+        QCOMPARE(seen.asker, asker);
+        QCOMPARE(seen.ok, login ? QStringLiteral("登录") : QStringLiteral("确定"));
         QCOMPARE(seen.cancel, PageDialog::Kind(kind) == PageDialog::Kind::Message ? QString() : QStringLiteral("取消"));
         QVERIFY(!seen.windowEnabled);
         QVERIFY(!seen.qtModal);
@@ -86,15 +107,19 @@ private slots:
     void promptShowsTheDefaultAndTheText()
     {
         QString text;
+        QString asker;
         QString shown;
         PageDialog::setHook([&](PageDialog& d) {
+            asker = d.asker();
             text = d.text();
             shown = d.value();
             d.okButton()->click();
         });
         QString answer;
-        QVERIFY(PageDialog::prompt(QStringLiteral("<b>名字</b>"), QStringLiteral("观众"), &answer));
+        QVERIFY(PageDialog::prompt(QStringLiteral("<i>x</i>"), QStringLiteral("<b>名字</b>"), QStringLiteral("观众"),
+                                   &answer));
         QCOMPARE(text, QStringLiteral("<b>名字</b>")); // a page's text, shown as it is
+        QCOMPARE(asker, QStringLiteral("<i>x</i>"));
         QCOMPARE(shown, QStringLiteral("观众"));
         QCOMPARE(answer, QStringLiteral("观众"));
     }
@@ -103,7 +128,7 @@ private slots:
     void terminateWhileUp()
     {
         PageDialog::setHook([](PageDialog&) { platform::Application::instance()->terminate(); });
-        QVERIFY(!PageDialog::confirm(QStringLiteral("？")));
+        QVERIFY(!PageDialog::confirm(QString(), QStringLiteral("？")));
     }
 };
 

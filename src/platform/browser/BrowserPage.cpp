@@ -98,7 +98,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         if (!DesktopLinks::checkLeaving(url))
             return false;
         if (!ViewerGesture::take()) {
-            refused("address for the desktop", url);
+            refused("an address for the desktop", url);
             return false;
         }
     }
@@ -116,7 +116,7 @@ void BrowserPage::onNewWindow(QWebEngineNewWindowRequest& request)
     // The engine's own popup rule: a window only on a click or key in the frame that opens
     // it, one per gesture.
     if (!request.isUserInitiated())
-        return refused("new window", request.requestedUrl());
+        return refused("a new window", request.requestedUrl());
     request.openIn(new ExternalLinkPage(profile(), this));
 }
 
@@ -124,7 +124,7 @@ void BrowserPage::refused(const char* what, const QUrl& url)
 {
     if (refusals_++ == 0) {
         refusedOn_ = this->url();
-        qCWarning(lcBrowser).noquote() << "refused a" << what << "the page asked for without the viewer:"
+        qCWarning(lcBrowser).noquote() << "refused" << what << "the page asked for without the viewer:"
                                        << ScriptReports::escapedLine(url.toString(), 300)
                                        << "- the page's further ones are counted";
     }

@@ -23,7 +23,7 @@ TV_PAGE = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>麦朵电�
 html, body {{ margin: 0; height: 100%; background: #263238; }}
 button {{ display: block; width: 100%; height: 60px; border: 0; margin: 0; background: #00838f;
   color: #fff; font-size: 20px; }}
-iframe {{ display: block; width: 100%; height: 380px; border: 0; }}
+iframe {{ display: block; width: 100%; height: 420px; border: 0; }}
 </style></head><body>
 <button id="own" onclick="prompt({PHISH!r})">own prompt</button>
 <iframe src="{AD}/ad"></iframe>
@@ -36,6 +36,8 @@ AD_BANDS = [
                          "function () {{ fetch(\\'{ad}/alive?\\' + Date.now()); }}, 200);<\\/script>');"),
     ("#6a1b9a", "prompt", "prompt({phish!r});"),
     ("#ef6c00", "qrc", "top.location = 'qrc:/icons/maiduo-tv.png';"),
+    ("#3949ab", "leave", "window.onbeforeunload = function (e) {{ e.preventDefault(); e.returnValue = 'x'; }};"
+                         " fetch('{ad}/armed');"),
 ]
 AD_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 html, body {{ margin: 0; }}
@@ -74,7 +76,7 @@ class HostileFrameTest(DesktopTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.portal.serve(AD_HOST, "/ad", ad_page())
-        for path in ["/tried", "/alive", "/art.png"] + [f"/pop{i}" for i in range(3)]:
+        for path in ["/tried", "/alive", "/art.png", "/armed"] + [f"/pop{i}" for i in range(3)]:
             cls.portal.serve(AD_HOST, path, "ok", "text/plain")
         cls.portal.publish(TV_PAGE)
 
@@ -147,18 +149,30 @@ class HostileFrameTest(DesktopTestCase):
         self.desktop.wait(quiet, 15, message="the closed window's script runs on")
         self.assertEqual(self.browser.urls(), [])
 
-    def test_the_ads_dialog_says_it_is_the_ad(self):
+    def test_the_ads_dialogs_say_it_is_the_ad(self):
+        # the band under the dialog's title bar where the line naming who asks is
+        def asker(image):
+            return image.crop(10, 34, 200, 40)
+
         self.click_colour("#00838f", "the TV page's own button")
-        own_box, own = self.dialog_image()
+        box, own = self.dialog_image()
         self.shot("the TV page's own prompt")
-        self.answer(own_box, "Escape")
+        self.answer(box, "Escape")
         self.click_band("prompt")
-        ad_box, ad = self.dialog_image()
-        self.shot("the ad's prompt, naming the ad")
-        self.answer(ad_box, "Escape")
-        # the same text and title: only the first line, who asks, tells them apart
-        self.assertGreater(own.difference(ad) if own.width == ad.width and own.height == ad.height else 1.0,
-                           0.002, "the ad's prompt looks just like the TV page's own")
+        box, ad = self.dialog_image()
+        self.shot("the ad's prompt, with the same text")
+        self.answer(box, "Escape")
+        self.assertGreater(asker(own).difference(asker(ad)), 0.02,
+                           "the ad's prompt looks just like the TV page's own")
+        # the question before the page goes, which the ad armed: named the same way
+        self.click_band("leave")
+        self.portal.wait_for(AD_HOST, "/armed")
+        self.desktop.key("F5")
+        box, leave = self.dialog_image()
+        self.shot("the ad asks before the page goes")
+        self.answer(box, "Escape")
+        self.assertLess(asker(ad).difference(asker(leave)), 0.005,
+                        "the question before leaving does not name the ad as its prompt does")
         self.assertTrue(self.program.alive())
 
     def test_console_lines_stay_the_pages_own(self):

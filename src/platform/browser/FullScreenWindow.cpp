@@ -1,11 +1,16 @@
 #include "FullScreenWindow.h"
 
 #include "BrowserKeys.h"
+#include "BrowserPage.h"
 #include "SkinProperties.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWindow>
@@ -21,10 +26,47 @@ void releaseFocus(QWidget* view)
         focused->clearFocus();
 }
 
+// Space between the notice and the top of the screen, and how long it stays.
+constexpr int kNoticeTop = 32;
+constexpr int kNoticeMs = 4000;
+
+// Light text on a dark, slightly translucent rounded box, readable over any picture.
+class Notice : public QLabel {
+public:
+    explicit Notice(QWidget* parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("fullScreenNotice"));
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(28, 14, 28, 14);
+        QFont larger = font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.3);
+        setFont(larger);
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, Qt::white);
+        setPalette(colours);
+        // Clicks go to the page beneath; the label never takes the focus (a label has none).
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(24, 24, 24, 216));
+            painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 } // namespace
 
-FullScreenWindow::FullScreenWindow(QWebEngineView* browser)
-    : QWidget(nullptr), browser_(browser), view_(new QWebEngineView(this))
+FullScreenWindow::FullScreenWindow(QWebEngineView* browser, const QUrl& origin)
+    : QWidget(nullptr), browser_(browser), view_(new QWebEngineView(this)), notice_(new Notice(this))
 {
     setObjectName(QStringLiteral("fullScreen"));
     setWindowTitle(browser->window()->windowTitle() + QStringLiteral(" - 全屏"));
@@ -50,6 +92,19 @@ FullScreenWindow::FullScreenWindow(QWebEngineView* browser)
     winId();
     if (QWindow* home = browser->window()->windowHandle())
         windowHandle()->setScreen(home->screen());
+
+    // A child of this window above the view, drawn by Qt over the engine's picture (video
+    // included): no window of its own that a window manager could stack, focus or animate.
+    // A long host keeps its end, the part that says whose it is.
+    const QString shown = BrowserPage::shownOrigin(origin);
+    const int room = windowHandle()->screen()->geometry().width() - 2 * kNoticeTop;
+    const QString who =
+        shown.isEmpty() ? QStringLiteral("此页面已进入全屏")
+                        : notice_->fontMetrics().elidedText(shown, Qt::ElideLeft, room) + QStringLiteral(" 已进入全屏");
+    notice_->setText(who + QStringLiteral("\n按 Esc 退出全屏"));
+    notice_->raise();
+    QTimer::singleShot(kNoticeMs, notice_, &QWidget::hide);
+
     showFullScreen();
     activateWindow();
 }
@@ -60,6 +115,18 @@ FullScreenWindow::~FullScreenWindow()
     releaseFocus(view_);
     browser_->setPage(view_->page());
     browser_->setFocus(Qt::OtherFocusReason);
+}
+
+void FullScreenWindow::placeNotice()
+{
+    notice_->adjustSize();
+    notice_->move((width() - notice_->width()) / 2, kNoticeTop);
+}
+
+void FullScreenWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeNotice();
 }
 
 void FullScreenWindow::leave()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
+class QLabel;
 class QWebEngineView;
 
 namespace platform {
@@ -10,10 +12,14 @@ namespace platform {
 // Escape leaves. So does closing or minimising it, however that is asked for: the page goes
 // back to its browser, which deletes this window. Not a form: a skin leaves it alone
 // (skinDisabled) and it is never disabled by a modal window.
+//
+// On entering, a notice at the top says who took the screen (origin: the frame that asked)
+// and how to leave, for a few seconds: a page on the whole screen could otherwise pass for
+// the desktop or the program itself, a login included.
 class FullScreenWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FullScreenWindow(QWebEngineView* browser);
+    explicit FullScreenWindow(QWebEngineView* browser, const QUrl& origin = QUrl());
     ~FullScreenWindow() override;
 
     QWebEngineView* view() const { return view_; }
@@ -21,12 +27,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void leave();
+    void placeNotice();
 
     QWebEngineView* browser_;
     QWebEngineView* view_;
+    QLabel* notice_;
 };
 
 } // namespace platform

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class QAuthenticator;
+class QUrl;
 class QWebEnginePage;
 
 namespace platform {
@@ -9,6 +13,18 @@ namespace platform {
 class PageLogin {
 public:
     static void attach(QWebEnginePage* page);
+
+    // What the dialog says: who asks (the host, or the proxy) and the realm, the server's own
+    // words, quoted and cleaned. proxyHost empty: the server at url asks.
+    struct Question {
+        QString asker;
+        QString text;
+    };
+    static Question question(const QUrl& url, const QString& realm, const QString& proxyHost = QString());
+
+    // Asks and answers auth before returning: filled in on 登录, null (the request cancelled)
+    // on 取消, and null at once while another login is up.
+    static void ask(const Question& question, QAuthenticator* auth);
 };
 
 } // namespace platform

@@ -174,21 +174,26 @@ QString DownloadSaver::runnableKind(const QString& name)
 
 QString DownloadSaver::askerLine(const QUrl& download, const QUrl& page)
 {
-    const QString from = shownHost(download);
-    const QString on = shownHost(page);
-    if (from.isEmpty())
-        return on.isEmpty() ? QStringLiteral("此页面要下载文件：") : QStringLiteral("%1 要下载文件：").arg(on);
-    if (on.isEmpty() || on == from)
-        return QStringLiteral("%1 要下载文件：").arg(from);
-    return QStringLiteral("%1 要下载文件（在 %2 的页面中）：").arg(from, on);
+    const QString from = shownHost(download).isEmpty() ? shownHost(page) : shownHost(download);
+    return from.isEmpty() ? QStringLiteral("此页面要下载文件：") : QStringLiteral("%1 要下载文件：").arg(from);
 }
 
-QString DownloadSaver::question(const QString& name, qint64 size)
+QString DownloadSaver::pageLine(const QUrl& download, const QUrl& page)
+{
+    const QString on = shownHost(page);
+    const QString from = shownHost(download);
+    return on.isEmpty() || from.isEmpty() || on == from ? QString() : QStringLiteral("所在页面：%1").arg(on);
+}
+
+QString DownloadSaver::question(const QString& name, qint64 size, const QString& page)
 {
     QString text = QStringLiteral("名称：%1\n大小：%2\n").arg(name, shownSize(size));
+    if (!page.isEmpty())
+        text += page + QLatin1Char('\n');
     const QString kind = runnableKind(name);
+    // Lines of their own: a label that wraps is laid out too short for its last line.
     if (!kind.isEmpty())
-        text += QStringLiteral("这是可以在电脑上运行的文件（.%1 %2），保存后不会被设为可执行。\n")
+        text += QStringLiteral("这是可以在电脑上运行的文件（.%1 %2），\n保存后不会被设为可执行。\n")
                     .arg(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1), kind);
     return text + QStringLiteral("要保存到下载文件夹吗？");
 }
@@ -211,6 +216,7 @@ void DownloadSaver::onRequested(QWebEngineDownloadRequest* download)
     // One question at a time: a page that starts downloads while one is asked about would pile
     // up questions faster than the viewer can answer them.
     if (asking_) {
+        qCDebug(lcBrowser) << "dropped a download while one was asked about:" << download->url().toString();
         ++dropped_;
         download->cancel();
         return;
@@ -242,9 +248,11 @@ void DownloadSaver::onRequested(QWebEngineDownloadRequest* download)
     download->accept();
     download->pause();
     const QWebEnginePage* page = download->page();
-    const QString asker = askerLine(download->url(), page ? page->url() : QUrl());
-    QTimer::singleShot(0, this, [this, download = QPointer<QWebEngineDownloadRequest>(download), held, asker] {
-        PageDialog dialog(PageDialog::Kind::Confirm, question(held->name, download ? download->totalBytes() : -1));
+    const QUrl pageUrl = page ? page->url() : QUrl();
+    const QString asker = askerLine(download->url(), pageUrl);
+    const QString on = pageLine(download->url(), pageUrl);
+    QTimer::singleShot(0, this, [this, download = QPointer<QWebEngineDownloadRequest>(download), held, asker, on] {
+        PageDialog dialog(PageDialog::Kind::Confirm, question(held->name, download ? download->totalBytes() : -1, on));
         dialog.setAsker(asker);
         dialog.setButtonTexts(QStringLiteral("保存"), QStringLiteral("取消"));
         const QPointer<DownloadSaver> self(this);
@@ -292,15 +300,14 @@ void DownloadSaver::watch(QWebEngineDownloadRequest* download, const std::shared
 void DownloadSaver::settle(QWebEngineDownloadRequest* download, const std::shared_ptr<Held>& held)
 {
     disconnect(download, nullptr, this, nullptr); // told once
-    started_.remove(download->id());
-    QString path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    // The path the viewer knows: the engine forgets its name once a download broke off.
+    QString path = started_.take(download->id()).path;
     bool saved = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
-    if (held) {
-        const QString there = path;
+    if (held && saved) {
+        const QString there = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
         QDir().mkpath(folder());
         path = QDir(folder()).filePath(unusedName(folder(), held->name));
-        if (saved)
-            saved = QFile::rename(there, path);
+        saved = QFile::rename(there, path);
     }
     if (saved) {
         // A download is never meant to run as saved, whatever the server sent.

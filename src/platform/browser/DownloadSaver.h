@@ -33,11 +33,11 @@ public:
     // any other file.
     static QString runnableKind(const QString& name);
     // The question asked before a download is saved: its first line, who sends the file (the
-    // download's host, and the page's when that is another), then the file's name and size
-    // (negative: unknown).
+    // download's host); the line naming the page it came on, when that is another host (else
+    // empty); then the question itself with the file's name and size (negative: unknown).
     static QString askerLine(const QUrl& download, const QUrl& page);
-    static QString question(const QString& name, qint64 size);
-
+    static QString pageLine(const QUrl& download, const QUrl& page);
+    static QString question(const QString& name, qint64 size, const QString& page = QString());
     // Where a download waits while it is asked about (under the user's cache folder).
     static QString heldFolder();
 

@@ -178,23 +178,28 @@ private slots:
     {
         QTest::addColumn<QUrl>("download");
         QTest::addColumn<QUrl>("page");
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("asker");
+        QTest::addColumn<QString>("pageLine");
         const QUrl tv(QStringLiteral("http://tv.maiduo.example/tv"));
         QTest::newRow("the page's own") << QUrl("http://tv.maiduo.example/guide.txt") << tv
-                                        << "tv.maiduo.example 要下载文件：";
+                                        << "tv.maiduo.example 要下载文件：" << QString();
         QTest::newRow("another host") << QUrl("http://ads.example.net:8080/x") << tv
-                                      << "ads.example.net:8080 要下载文件（在 tv.maiduo.example 的页面中）：";
+                                      << "ads.example.net:8080 要下载文件："
+                                      << "所在页面：tv.maiduo.example";
         QTest::newRow("blob of another") << QUrl("blob:http://ads.example.net/1f2e") << tv
-                                         << "ads.example.net 要下载文件（在 tv.maiduo.example 的页面中）：";
-        QTest::newRow("data") << QUrl("data:text/plain,x") << tv << "tv.maiduo.example 要下载文件：";
-        QTest::newRow("nothing known") << QUrl("data:text/plain,x") << QUrl() << "此页面要下载文件：";
+                                         << "ads.example.net 要下载文件："
+                                         << "所在页面：tv.maiduo.example";
+        QTest::newRow("data") << QUrl("data:text/plain,x") << tv << "tv.maiduo.example 要下载文件：" << QString();
+        QTest::newRow("nothing known") << QUrl("data:text/plain,x") << QUrl() << "此页面要下载文件：" << QString();
     }
     void askerLine()
     {
         QFETCH(QUrl, download);
         QFETCH(QUrl, page);
-        QFETCH(QString, line);
-        QCOMPARE(DownloadSaver::askerLine(download, page), line);
+        QFETCH(QString, asker);
+        QFETCH(QString, pageLine);
+        QCOMPARE(DownloadSaver::askerLine(download, page), asker);
+        QCOMPARE(DownloadSaver::pageLine(download, page), pageLine);
     }
 
     void asksUnlessClicked_data()

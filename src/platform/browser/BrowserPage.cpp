@@ -20,6 +20,9 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
 #include <algorithm>
@@ -50,6 +53,38 @@ void refusePermissions(QWebEnginePage* page)
 
 namespace platform {
 
+namespace {
+
+// The engine refuses a window opened without the viewer's gesture where the script runs, and
+// tells nobody; window.open() then gives null. In the page's own world, so its count can be
+// made up by the page, which only raises a figure in the log.
+const char kRefusedMarker[] = "\x01maiduo-refused-window ";
+const char kCountScript[] = R"JS(
+(function () {
+  var open = window.open, tell = console.debug.bind(console);
+  window.open = function (url, target, features) {
+    var opened = open.apply(this, arguments);
+    if (opened === null && !/noopener|noreferrer/i.test(String(features || '')))
+      tell('%MARKER%' + String(url || ''));
+    return opened;
+  };
+})();
+)JS";
+
+void countRefusedWindows(QWebEnginePage* page)
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("maiduo-refused-windows"));
+    script.setSourceCode(
+        QString::fromLatin1(kCountScript).replace(QStringLiteral("%MARKER%"), QLatin1String(kRefusedMarker)));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    page->scripts().insert(script);
+}
+
+} // namespace
+
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), playback_(new PlaybackWatch(this)), media_(new PageMedia(this)),
       recovery_(new RendererRecovery(this))
@@ -63,6 +98,10 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::printRequested, this, &BrowserPage::print);
+    // A window a script opens without the viewer's gesture is refused where the script runs,
+    // as browsers do: it never exists, so nothing runs in it, not even for a moment.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    countRefusedWindows(this);
     connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::onNewWindow);
     connect(this, &QWebEnginePage::loadStarted, this, &BrowserPage::endRefusals);
     PageLogin::attach(this);
@@ -187,6 +226,8 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 {
     if (playback_->report(message) || media_->report(message))
         return;
+    if (message.startsWith(QLatin1String(kRefusedMarker)))
+        return refused("a new window", QUrl(message.mid(int(qstrlen(kRefusedMarker)))));
     static const char* const levels[] = {"info", "warning", "error"};
     const int index = std::clamp(int(level), 0, 2);
     qCDebug(lcPage).noquote() << levels[index]

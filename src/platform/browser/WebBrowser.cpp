@@ -151,7 +151,7 @@ void WebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
         if (fullScreen_)
             return request.reject();
         request.accept();
-        fullScreen_ = new FullScreenWindow(this);
+        fullScreen_ = new FullScreenWindow(this, request.origin());
     } else {
         request.accept();
         delete fullScreen_;

@@ -124,7 +124,8 @@ class HostileDownloadsTest(DesktopTestCase):
     def test_the_ads_download_is_asked_about_once_and_saved_clean(self):
         box = self.ad_question()
         self.shot("the question about the ad's download")
-        self.answer(box, "Return")                              # 保存
+        # 取消 is the default (a Return meant for the page says no): back to 保存, then Return
+        self.answer(box, "shift+Tab", "Return")                 # 保存
         said = self.wait_dialog()
         self.assertEqual(self.downloads(), [FIRST_SAVED])
         path = os.path.join(self.session.home, "Downloads", FIRST_SAVED)

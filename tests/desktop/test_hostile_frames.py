@@ -152,7 +152,7 @@ class HostileFrameTest(DesktopTestCase):
     def test_the_ads_dialogs_say_it_is_the_ad(self):
         # the band under the dialog's title bar where the line naming who asks is
         def asker(image):
-            return image.crop(10, 34, 200, 40)
+            return image.crop(10, 32, 200, 22)
 
         self.click_colour("#00838f", "the TV page's own button")
         box, own = self.dialog_image()

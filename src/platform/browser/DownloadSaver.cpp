@@ -255,6 +255,7 @@ void DownloadSaver::onRequested(QWebEngineDownloadRequest* download)
         PageDialog dialog(PageDialog::Kind::Confirm, question(held->name, download ? download->totalBytes() : -1, on));
         dialog.setAsker(asker);
         dialog.setButtonTexts(QStringLiteral("保存"), QStringLiteral("取消"));
+        dialog.preferCancel();
         const QPointer<DownloadSaver> self(this);
         const bool yes = dialog.run();
         if (!self)

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -25,6 +27,15 @@ PageDialog::Hook& hook()
 constexpr int kMaxTextWidth = 420;
 // A short text still gets a dialog whose title shows whole beside the skin's caption buttons.
 constexpr int kMinTextWidth = 220;
+
+// The width a text takes unwrapped: its longest line.
+int naturalWidth(const QLabel* label)
+{
+    int widest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
 
 } // namespace
 
@@ -42,7 +53,6 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
     auto* layout = new QVBoxLayout(this);
     asker_->setTextFormat(Qt::PlainText);
     asker_->setWordWrap(true);
-    asker_->setMaximumWidth(kMaxTextWidth);
     QFont bold = asker_->font();
     bold.setBold(true);
     asker_->setFont(bold);
@@ -50,8 +60,6 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
     layout->addWidget(asker_);
     label_->setTextFormat(Qt::PlainText); // a page's text is never markup here
     label_->setWordWrap(true);
-    label_->setMaximumWidth(kMaxTextWidth);
-    label_->setMinimumWidth(kMinTextWidth);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label_);
     if (kind == Kind::Prompt) {
@@ -77,6 +85,20 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    fitText();
+}
+
+void PageDialog::fitText()
+{
+    // A wrapped label in a dialog of fixed size is given the height of its size hint, which
+    // Qt takes at a width of its own choosing, so the last line could be cut off. The texts
+    // get one width, as wide as their longest line within bounds, and wrap at exactly that.
+    int width = naturalWidth(label_);
+    if (!asker_->text().isEmpty())
+        width = std::max(width, naturalWidth(asker_));
+    width = std::clamp(width + 1, kMinTextWidth, kMaxTextWidth);
+    label_->setFixedWidth(width);
+    asker_->setFixedWidth(width);
 }
 
 bool PageDialog::run()
@@ -130,6 +152,7 @@ void PageDialog::setAsker(const QString& line)
 {
     asker_->setText(line);
     asker_->setVisible(!line.isEmpty());
+    fitText();
 }
 
 void PageDialog::setButtonTexts(const QString& ok, const QString& cancel)
@@ -137,6 +160,15 @@ void PageDialog::setButtonTexts(const QString& ok, const QString& cancel)
     ok_->setText(ok);
     if (cancel_)
         cancel_->setText(cancel);
+}
+
+void PageDialog::preferCancel()
+{
+    if (!cancel_)
+        return;
+    ok_->setDefault(false);
+    cancel_->setDefault(true);
+    cancel_->setFocus(Qt::OtherFocusReason);
 }
 
 void PageDialog::alert(const QString& text)

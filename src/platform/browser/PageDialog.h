@@ -38,6 +38,9 @@ public:
     void setAsker(const QString& line);
     // Captions other than 确定 / 取消 (保存 for a download, 登录 for a login).
     void setButtonTexts(const QString& ok, const QString& cancel);
+    // 取消 as the default button, with the focus: for a question a page can time, so that a
+    // Return the viewer meant for the page answers no.
+    void preferCancel();
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -57,6 +60,8 @@ public:
     static void setHook(Hook hook);
 
 private:
+    void fitText();
+
     Kind kind_;
     QLabel* asker_;
     QLabel* label_;

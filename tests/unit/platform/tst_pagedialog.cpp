@@ -124,6 +124,29 @@ private slots:
         QCOMPARE(answer, QStringLiteral("观众"));
     }
 
+    // A question a page can time (a download) answers no to a Return meant for the page; the
+    // viewer's own choice of 保存 still says yes.
+    void returnSaysNoWhereCancelIsPreferred_data()
+    {
+        QTest::addColumn<bool>("toOk");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Return at once") << false << false;
+        QTest::newRow("back to 保存, then Return") << true << true;
+    }
+    void returnSaysNoWhereCancelIsPreferred()
+    {
+        QFETCH(bool, toOk);
+        QFETCH(bool, accepted);
+        PageDialog::setHook([&](PageDialog& d) {
+            // the dialog takes a Return for its default button; a focused button takes its own
+            QTest::keyClick(toOk ? static_cast<QWidget*>(d.okButton()) : &d, Qt::Key_Return);
+        });
+        PageDialog dialog(PageDialog::Kind::Confirm, QStringLiteral("保存吗？"));
+        dialog.setButtonTexts(QStringLiteral("保存"), QStringLiteral("取消"));
+        dialog.preferCancel();
+        QCOMPARE(dialog.run(), accepted);
+    }
+
     // The program ends while a page waits for its answer: the dialog goes, the answer is no.
     void terminateWhileUp()
     {

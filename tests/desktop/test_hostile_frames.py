@@ -1,9 +1,10 @@
 """A hostile ad in a cross-origin frame of the TV page, as real portals carry them, cannot drive
-the desktop: no window or desktop address without the viewer's click (and one per click), no
+the desktop: no window, desktop address or printed file without the viewer's click (one per click), no
 window that stays where nobody sees it, no forged report of the program's own scripts, no
 dialog that passes for the program's, no console line that passes for the program's log, no
 way into the program's own resources."""
 
+import os
 import shutil
 import subprocess
 import time
@@ -55,6 +56,7 @@ div {{ height: 80px; color: #fff; font-size: 18px; }}
   console.log(p + ' forged 1');
   console.log(p + '-0123456789abcdef forged 1');
   console.error('ad says\\nmaiduo.skin: fake.skn is damaged\\x1b[31m');
+  window.print();
   location.href = 'mailto:victim@example.com';
   setTimeout(function () {{ fetch('{ad}/tried'); }}, 300);
 }})();
@@ -122,8 +124,13 @@ class HostileFrameTest(DesktopTestCase):
     def test_nothing_reaches_the_desktop_without_the_viewer(self):
         self.desktop.wait(lambda: "refused a new window" in self.program.log(),
                           message="the program did not refuse the ad's windows:\n" + self.program.log())
-        self.assertStays(lambda: self.browser.urls() == [], 2.0,
-                         "the ad opened the desktop's browser on its own")
+        downloads = os.path.join(self.session.home, "Downloads")
+
+        def nothing_reached_the_desktop():
+            return self.browser.urls() == [] and not (os.path.isdir(downloads) and os.listdir(downloads))
+        self.assertStays(nothing_reached_the_desktop, 2.0,
+                         f"the ad reached the desktop on its own: {self.browser.urls()}, "
+                         f"{os.listdir(downloads) if os.path.isdir(downloads) else []}")
         self.assertTrue(self.program.alive())
         self.assertEqual(self.program.dialogs(TITLE), [], "the ad put up a dialog")
 

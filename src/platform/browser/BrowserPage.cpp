@@ -251,6 +251,9 @@ QString BrowserPage::pdfPath(const QString& folder, const QString& title)
 
 void BrowserPage::print()
 {
+    // It writes a file into the viewer's folder: an ad calling print() in a loop would fill it.
+    if (!ViewerGesture::take())
+        return refused("a print", url());
     QDir().mkpath(DownloadSaver::folder());
     const QString path = pdfPath(DownloadSaver::folder(), title());
     connect(

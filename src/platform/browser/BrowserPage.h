@@ -16,7 +16,7 @@ class RendererRecovery;
 // desktop's handlers (DesktopLinks: only web and mail addresses) that no gesture of the
 // viewer's asked for. Its alert, confirm and prompt are the program's own dialogs, naming the
 // frame that asks; every permission it asks for is answered (refused: a TV page needs none of
-// them); window.print() saves the page as PDF into the download folder. What it writes to its
+// them); window.print() on the viewer's gesture saves the page as PDF into the download folder. What it writes to its
 // console goes to the log's own category for pages. A renderer that ends abnormally is
 // brought back (see RendererRecovery).
 class BrowserPage : public QWebEnginePage {

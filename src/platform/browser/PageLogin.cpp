@@ -11,6 +11,9 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform {
 
 namespace {
@@ -22,13 +25,28 @@ constexpr int kMaxRealm = 200;
 // One login at a time, across pages: a second dialog would be opened inside the first's loop.
 bool asking = false;
 
-// The engine reads a realm's bytes as Latin-1, and servers that write Chinese write it in UTF-8:
-// a realm whose bytes are valid UTF-8 is read so (a Latin-1 one seldom is).
+// The engine reads a realm's bytes as Latin-1 (Qt 6.8: as Windows-1252), and servers that
+// write Chinese write it in UTF-8: a realm whose bytes are valid UTF-8 is read so (a Latin-1
+// one seldom is).
 QString realmText(const QString& realm)
 {
-    const QByteArray bytes = realm.toLatin1();
-    if (QString::fromLatin1(bytes) != realm)
-        return realm;
+    // Windows-1252's letters in 0x80-0x9f, back to their bytes (Latin-1 has controls there).
+    static const char16_t high[32] = {0x20ac, 0x81,   0x201a, 0x192,  0x201e, 0x2026, 0x2020, 0x2021,
+                                      0x2c6,  0x2030, 0x160,  0x2039, 0x152,  0x8d,   0x17d,  0x8f,
+                                      0x90,   0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                      0x2dc,  0x2122, 0x161,  0x203a, 0x153,  0x9d,   0x17e,  0x178};
+    QByteArray bytes;
+    bytes.reserve(realm.size());
+    for (const QChar c : realm) {
+        if (c.unicode() < 0x100) {
+            bytes += char(c.unicode());
+            continue;
+        }
+        const auto* found = std::find(std::begin(high), std::end(high), c.unicode());
+        if (found == std::end(high))
+            return realm; // text of its own, not bytes read wrongly
+        bytes += char(0x80 + (found - std::begin(high)));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(bytes);
     return utf8.hasError() ? realm : decoded;

@@ -35,11 +35,15 @@ private slots:
         QTest::newRow("idn host as ace") << QUrl("https://麦朵.example/") << "Members" << QString()
                                          << "xn--iqv074j.example 要求登录"
                                          << "服务器提示：“Members”";
-        // A realm's UTF-8 bytes come as Latin-1 from the engine.
+        // A realm's UTF-8 bytes come as Latin-1 (Qt 6.8: Windows-1252) from the engine.
         QTest::newRow("utf-8 realm") << QUrl("https://tv.example/")
                                      << QString::fromLatin1(QStringLiteral("麦朵会员").toUtf8()) << QString()
                                      << "tv.example 要求登录"
                                      << "服务器提示：“麦朵会员”";
+        QTest::newRow("utf-8 realm read as windows-1252")
+            << QUrl("https://tv.example/") << QString::fromUtf8("\u00e9\u00ba\u00a6\u00e6\u0153\u00b5") << QString()
+            << "tv.example 要求登录"
+            << "服务器提示：“麦朵”";
         QTest::newRow("latin-1 realm") << QUrl("https://tv.example/") << QString::fromUtf8("Caf\xc3\xa9") << QString()
                                        << "tv.example 要求登录" << QString::fromUtf8("服务器提示：“Caf\xc3\xa9”");
         // Lines, bidirectional overrides and controls of the server cannot lay out the dialog or

@@ -223,7 +223,7 @@ void DownloadSaver::onRequested(QWebEngineDownloadRequest* download)
     }
     const QString name = cleanName(download->downloadFileName());
     // Taken in any case: a click is good for one download only.
-    const bool clicked = ViewerGesture::take();
+    const bool clicked = ViewerGesture::takeActivation();
     auto held = std::make_shared<Held>();
     held->name = name;
     if (clicked && runnableKind(name).isEmpty()) {

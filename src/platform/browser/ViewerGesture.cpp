@@ -13,6 +13,7 @@ namespace {
 struct Last {
     QElapsedTimer since;
     bool used = true;
+    bool activates = false;
 };
 
 Last& last()
@@ -29,31 +30,42 @@ bool insideBrowserView(QObject* watched)
     return false;
 }
 
-bool isGesture(const QEvent* event)
+enum class Gesture { None, Typing, Activation };
+
+Gesture gestureOf(const QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        return true;
+        return Gesture::Activation;
     case QEvent::KeyPress: {
         // A held key repeats without the viewer doing anything new; a modifier alone is no act.
         const auto* key = static_cast<const QKeyEvent*>(event);
         if (key->isAutoRepeat())
-            return false;
+            return Gesture::None;
         switch (key->key()) {
         case Qt::Key_Shift:
         case Qt::Key_Control:
         case Qt::Key_Alt:
         case Qt::Key_Meta:
         case Qt::Key_AltGr:
-            return false;
+            return Gesture::None;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return Gesture::Activation;
         default:
-            return true;
+            return Gesture::Typing;
         }
     }
     default:
-        return false;
+        return Gesture::None;
     }
+}
+
+bool recent(const Last& l)
+{
+    return !l.used && l.since.isValid() && l.since.elapsed() <= ViewerGesture::kLifetimeMs;
 }
 
 } // namespace
@@ -67,25 +79,32 @@ void ViewerGesture::watch()
     QCoreApplication::instance()->installEventFilter(filter);
 }
 
-void ViewerGesture::note()
+void ViewerGesture::note(bool activates)
 {
     last().since.start();
     last().used = false;
+    last().activates = activates;
 }
 
 bool ViewerGesture::take()
 {
     Last& l = last();
-    if (l.used || !l.since.isValid() || l.since.elapsed() > kLifetimeMs)
+    if (!recent(l))
         return false;
     l.used = true;
     return true;
 }
 
+bool ViewerGesture::takeActivation()
+{
+    return last().activates && take();
+}
+
 bool ViewerGesture::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isGesture(event) && insideBrowserView(watched))
-        note();
+    const Gesture gesture = gestureOf(event);
+    if (gesture != Gesture::None && insideBrowserView(watched))
+        note(gesture == Gesture::Activation);
     return QObject::eventFilter(watched, event);
 }
 

@@ -15,10 +15,14 @@ public:
 
     // Starts watching the application's input (once; later calls do nothing).
     static void watch();
-    // A gesture of the viewer's now (the filter calls it; tests may too).
-    static void note();
+    // A gesture of the viewer's now (the filter calls it; tests may too). A click, or Return,
+    // Enter or Space, activates what it is on; other keys are typing.
+    static void note(bool activates = true);
     // Whether a recent gesture is there, and uses it up: true at most once per gesture.
     static bool take();
+    // The same for a gesture that activates: a page's frame can time its requests to the keys
+    // the viewer types into another, one request a key.
+    static bool takeActivation();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -42,7 +42,7 @@ private slots:
         QFETCH(bool, gesture);
         QFETCH(bool, activates);
 
-        QWebEngineView view; // never shown: no page is made
+        QWebEngineView view;   // never shown: no page is made
         QWidget inside(&view); // as the view's own child that draws the page
         QWidget outside;
         QWidget* target = inView ? &inside : &outside;
@@ -53,7 +53,7 @@ private slots:
                 QCoreApplication::sendEvent(target, &press);
                 return;
             }
-            const int key = input == QLatin1String("Return") ? Qt::Key_Return
+            const int key = input == QLatin1String("Return")  ? Qt::Key_Return
                             : input == QLatin1String("Space") ? Qt::Key_Space
                             : input == QLatin1String("Shift") ? Qt::Key_Shift
                                                               : Qt::Key_A;

@@ -8,7 +8,6 @@ import shutil
 import stat
 import threading
 
-from harness.image import hex_colour
 from harness.portal import DOWNLOAD_BODY, DOWNLOAD_NAME
 from harness.program import TITLE
 from harness.testcase import DesktopTestCase
@@ -91,23 +90,6 @@ class HostileDownloadsTest(DesktopTestCase):
         folder = os.path.join(self.session.home, "Downloads")
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
-    def wait_dialog(self):
-        box = self.desktop.wait(lambda: self.program.dialogs(TITLE), message="no dialog")[0]
-        self.program.wait_painted(self.session.x.info(box))
-        return box
-
-    def answer(self, box, *keys):
-        self.desktop.activate(box)
-        self.desktop.key(*keys)
-        self.desktop.wait(lambda: box not in self.program.dialogs(TITLE), message="the dialog stayed")
-
-    def click_colour(self, colour, what):
-        colour = hex_colour(colour)
-        found = self.desktop.wait(lambda: self.program.grab_main().find_run(colour, 40),
-                                  message=f"{what} is not on the page")
-        image = self.program.grab_main()
-        self.desktop.click(image.left + found[0] + 20, image.top + found[1] + 10)
-
     def ad_question(self):
         """The question about the ad's first download, once the others came and were dropped."""
         box = self.wait_dialog()
@@ -125,7 +107,7 @@ class HostileDownloadsTest(DesktopTestCase):
         box = self.ad_question()
         self.shot("the question about the ad's download")
         # 取消 is the default (a Return meant for the page says no): back to 保存, then Return
-        self.answer(box, "shift+Tab", "Return")                 # 保存
+        self.answer_dialog(box, "shift+Tab", "Return")          # 保存
         said = self.wait_dialog()
         self.assertEqual(self.downloads(), [FIRST_SAVED])
         path = os.path.join(self.session.home, "Downloads", FIRST_SAVED)
@@ -134,28 +116,28 @@ class HostileDownloadsTest(DesktopTestCase):
         self.assertFalse(os.stat(path).st_mode & (stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH))
         self.assertIn(f"dropped {len(LATER)} downloads the page started while one was asked about",
                       self.program.log())
-        self.answer(said, "Return")
+        self.answer_dialog(said, "Return")
 
     def test_cancelled_saves_nothing_and_a_click_saves_at_once(self):
-        self.answer(self.ad_question(), "Escape")               # 取消
+        self.answer_dialog(self.ad_question(), "Escape")        # 取消
         self.click_colour(GUIDE, "the TV page's download link")
         said = self.wait_dialog()                               # no question: the message
         self.shot("the clicked download, said")
         self.assertEqual(self.downloads(), [DOWNLOAD_NAME])
         with open(os.path.join(self.session.home, "Downloads", DOWNLOAD_NAME), "rb") as f:
             self.assertEqual(f.read(), DOWNLOAD_BODY)
-        self.answer(said, "Return")
+        self.answer_dialog(said, "Return")
 
     def test_a_download_broken_off_is_said_once(self):
-        self.answer(self.ad_question(), "Escape")
+        self.answer_dialog(self.ad_question(), "Escape")
         self.click_colour(BROKEN, "the TV page's broken link")
         failed = self.wait_dialog()
         self.shot("the broken-off download, said")
-        self.answer(failed, "Return")
+        self.answer_dialog(failed, "Return")
         self.desktop.wait(lambda: self.downloads() == [], message="the broken-off part stayed")
         # the next one is said as usual, and nothing more of the broken one comes up
         self.click_colour(GUIDE, "the TV page's download link")
         said = self.wait_dialog()
         self.assertEqual(self.downloads(), [DOWNLOAD_NAME])
-        self.answer(said, "Return")
+        self.answer_dialog(said, "Return")
         self.assertStays(lambda: not self.program.dialogs(TITLE), 2.0, "another message came up")

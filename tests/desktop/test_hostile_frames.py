@@ -10,7 +10,6 @@ import subprocess
 import time
 import unittest
 
-from harness.image import hex_colour
 from harness.program import TITLE
 from harness.testcase import DesktopTestCase
 
@@ -94,27 +93,13 @@ class HostileFrameTest(DesktopTestCase):
 
     # -- helpers ------------------------------------------------------------------------
 
-    def click_colour(self, colour, what):
-        colour = hex_colour(colour)
-        found = self.desktop.wait(lambda: self.program.grab_main().find_run(colour, 40),
-                                  message=f"{what} is not on the page")
-        image = self.program.grab_main()
-        self.desktop.click(image.left + found[0] + 20, image.top + found[1] + 10)
-
     def click_band(self, name):
         colour = next(c for c, n, _ in AD_BANDS if n == name)
         self.click_colour(colour, f"the ad's {name} band")
 
     def dialog_image(self):
-        box = self.desktop.wait(lambda: self.program.dialogs(TITLE), message="no dialog")[0]
-        info = self.session.x.info(box)
-        self.program.wait_painted(info)
-        return box, self.desktop.grab(info.geometry)
-
-    def answer(self, box, *keys):
-        self.desktop.activate(box)
-        self.desktop.key(*keys)
-        self.desktop.wait(lambda: box not in self.program.dialogs(TITLE), message="the dialog stayed")
+        box = self.wait_dialog()
+        return box, self.desktop.grab(self.session.x.info(box).geometry)
 
     def alive_count(self):
         return self.portal.count(AD_HOST, "/alive")
@@ -164,11 +149,11 @@ class HostileFrameTest(DesktopTestCase):
         self.click_colour("#00838f", "the TV page's own button")
         box, own = self.dialog_image()
         self.shot("the TV page's own prompt")
-        self.answer(box, "Escape")
+        self.answer_dialog(box, "Escape")
         self.click_band("prompt")
         box, ad = self.dialog_image()
         self.shot("the ad's prompt, with the same text")
-        self.answer(box, "Escape")
+        self.answer_dialog(box, "Escape")
         self.assertGreater(asker(own).difference(asker(ad)), 0.02,
                            "the ad's prompt looks just like the TV page's own")
         # the question before the page goes, which the ad armed: named the same way
@@ -177,7 +162,7 @@ class HostileFrameTest(DesktopTestCase):
         self.desktop.key("F5")
         box, leave = self.dialog_image()
         self.shot("the ad asks before the page goes")
-        self.answer(box, "Escape")
+        self.answer_dialog(box, "Escape")
         self.assertLess(asker(ad).difference(asker(leave)), 0.005,
                         "the question before leaving does not name the ad as its prompt does")
         self.assertTrue(self.program.alive())

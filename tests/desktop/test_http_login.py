@@ -52,31 +52,19 @@ class HttpLoginTest(DesktopTestCase):
         super().tearDown()
         self.portal.unserve()
 
-    def wait_dialog(self):
-        box = self.desktop.wait(lambda: self.program.dialogs(TITLE), timeout=60,
-                                message="no login dialog")[0]
-        self.program.wait_painted(self.session.x.info(box))
-        return box
-
-    def answer(self, box, *keys):
-        self.desktop.activate(box)
-        self.desktop.key(*keys)
-        self.desktop.wait(lambda: box not in self.program.dialogs(TITLE),
-                          message="the login dialog stayed")
-
     def assertFrameShows(self, colour, what):
         self.desktop.wait(lambda: self.program.grab_main().find_run(hex_colour(colour), 200),
                           message=f"the frame does not show {what}")
 
     def test_login_reaches_the_server_and_the_frame_shows(self):
-        box = self.wait_dialog()
+        box = self.wait_dialog("no login dialog", timeout=60)
         self.shot("login dialog")
         # what the dialog says: the frame's host with its port, the realm in quotes
         self.desktop.wait(lambda: "login asked" in self.program.log(), message="nothing logged")
         asked = [line for line in self.program.log().splitlines() if "login asked" in line][0]
         self.assertIn(f"{HOST}:{PORT} 要求登录", asked)
         self.assertIn(f"“{REALM}”", asked)
-        self.answer(box, *USER, "Tab", *PASSWORD, "Return")        # 登录 is the default
+        self.answer_dialog(box, *USER, "Tab", *PASSWORD, "Return")  # 登录 is the default
         self.assertFrameShows(INSIDE, "the members' page")
         sent = self.portal.requests(HOST, "/members")[-1]
         self.assertEqual(sent.headers.get("Authorization"),
@@ -85,8 +73,8 @@ class HttpLoginTest(DesktopTestCase):
         self.shot("members' page")
 
     def test_cancel_gives_the_frame_the_401(self):
-        box = self.wait_dialog()
-        self.answer(box, *"someone", "Escape")                    # 取消, whatever was typed
+        box = self.wait_dialog("no login dialog", timeout=60)
+        self.answer_dialog(box, *"someone", "Escape")             # 取消, whatever was typed
         self.assertFrameShows(REFUSED, "the server's 401 page")
         self.shot("401 page")
         tried = [r.headers.get("Authorization") for r in self.portal.requests(HOST, "/members")]

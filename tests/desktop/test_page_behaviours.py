@@ -34,18 +34,6 @@ class PageBehavioursTest(DesktopTestCase):
         x, y, w, h = CHANNEL_LAYOUT[name]
         self.click_page(x + w // 2, y + h // 2)
 
-    def wait_dialog(self):
-        """The program's dialog that is up, painted; its id."""
-        box = self.desktop.wait(lambda: self.program.dialogs(TITLE), message="no dialog")[0]
-        self.program.wait_painted(self.session.x.info(box))
-        return box
-
-    def answer(self, box, *keys):
-        self.desktop.activate(box)
-        self.desktop.key(*keys)
-        self.desktop.wait(lambda: box not in self.program.dialogs(TITLE),
-                          message="the dialog stayed")
-
     def tv_requests(self, query=None):
         return [r for r in self.portal.requests(self.hosts.main, "/tv")
                 if query is None or r.query == query]
@@ -63,12 +51,12 @@ class PageBehavioursTest(DesktopTestCase):
         self.program.open_menu()
         self.desktop.key("Escape")
         self.program.wait_menu_closed()
-        self.answer(box, "Return")                      # confirm: 确定
+        self.answer_dialog(box, "Return")               # confirm: 确定
         box = self.wait_dialog()
         self.shot("prompt")
-        self.answer(box, "ctrl+a", "M", "i", "n", "g", "Return")
+        self.answer_dialog(box, "ctrl+a", "M", "i", "n", "g", "Return")
         box = self.wait_dialog()
-        self.answer(box, "Escape")                      # alert
+        self.answer_dialog(box, "Escape")               # alert
         told = self.portal.wait_event("dialogs")
         self.assertEqual((told["confirm"], told["prompt"]), ("1", "Ming"))
         self.assertShown()
@@ -91,9 +79,9 @@ class PageBehavioursTest(DesktopTestCase):
                           message="the dialog came back under its window")
         self.shot("dialog back with its window")
         # still the same question, answered as before
-        self.answer(box, "Return")
-        self.answer(self.wait_dialog(), "Return")
-        self.answer(self.wait_dialog(), "Return")
+        self.answer_dialog(box, "Return")
+        self.answer_dialog(self.wait_dialog(), "Return")
+        self.answer_dialog(self.wait_dialog(), "Return")
         self.portal.wait_event("dialogs")
 
     def test_download_is_saved_and_said(self):
@@ -103,7 +91,7 @@ class PageBehavioursTest(DesktopTestCase):
         path = os.path.join(self.downloads(), DOWNLOAD_NAME)
         with open(path, "rb") as f:
             self.assertEqual(f.read(), DOWNLOAD_BODY)
-        self.answer(box, "Return")
+        self.answer_dialog(box, "Return")
         self.assertPageShown()
 
     def test_print_saves_the_page_as_pdf(self):
@@ -113,7 +101,7 @@ class PageBehavioursTest(DesktopTestCase):
         path = os.path.join(self.downloads(), "麦朵网络电视 直播.pdf")
         with open(path, "rb") as f:
             self.assertEqual(f.read(5), b"%PDF-")
-        self.answer(box, "Return")
+        self.answer_dialog(box, "Return")
         self.portal.wait_event("printed")
 
     def test_outage_heals_by_itself_and_reload_keys(self):

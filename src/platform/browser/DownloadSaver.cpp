@@ -1,7 +1,9 @@
 #include "DownloadSaver.h"
 
+#include "BrowserPage.h"
 #include "PageDialog.h"
 #include "PlatformLog.h"
+#include "ScriptReports.h"
 #include "ViewerGesture.h"
 
 #include <QDir>
@@ -75,13 +77,7 @@ QString unusedName(const QString& folder, const QString& name)
 QString shownHost(const QUrl& url)
 {
     // A blob's address carries the origin that made it.
-    const QUrl origin = url.scheme() == QLatin1String("blob") ? QUrl(url.path()) : url;
-    const QString host = origin.host(QUrl::FullyEncoded);
-    if (host.isEmpty())
-        return {};
-    const int port = origin.port();
-    const int usual = origin.scheme() == QLatin1String("https") ? 443 : 80;
-    return port < 0 || port == usual ? host : QStringLiteral("%1:%2").arg(host).arg(port);
+    return BrowserPage::shownOrigin(url.scheme() == QLatin1String("blob") ? QUrl(url.path()) : url);
 }
 
 QString shownSize(qint64 bytes)
@@ -121,16 +117,9 @@ QString DownloadSaver::cleanName(const QString& name)
     static const QString reserved = QStringLiteral("\\/:*?\"<>|");
     QString clean;
     for (const char32_t c : name.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:   // newlines, tabs: a name shown over lines
-        case QChar::Other_Format:    // direction overrides and zero-width ones: shown reordered
-        case QChar::Other_Surrogate: // half a character
-        case QChar::Separator_Line:  // line breaks too
-        case QChar::Separator_Paragraph:
+        // A name shown over lines, reordered or with halves of characters
+        if (ScriptReports::hides(c) || QChar::category(c) == QChar::Other_Surrogate)
             continue;
-        default:
-            break;
-        }
         if (c < 0x80 && reserved.contains(QLatin1Char(char(c))))
             clean += QLatin1Char('_');
         else

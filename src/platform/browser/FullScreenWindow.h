@@ -19,7 +19,7 @@ namespace platform {
 class FullScreenWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FullScreenWindow(QWebEngineView* browser, const QUrl& origin = QUrl());
+    FullScreenWindow(QWebEngineView* browser, const QUrl& origin);
     ~FullScreenWindow() override;
 
     QWebEngineView* view() const { return view_; }

@@ -21,7 +21,9 @@ QString single(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
-bool hidden(char32_t c)
+} // namespace
+
+bool ScriptReports::hides(char32_t c)
 {
     switch (QChar::category(c)) {
     case QChar::Other_Control:
@@ -33,6 +35,8 @@ bool hidden(char32_t c)
         return false;
     }
 }
+
+namespace {
 
 // The text up to maxLength characters, never ending inside a surrogate pair.
 QString capped(QString text, int maxLength)
@@ -58,7 +62,7 @@ QString ScriptReports::cleanText(const QString& text, int maxLength)
     QString kept;
     kept.reserve(text.size());
     for (const char32_t c : text.toUcs4())
-        kept += hidden(c) ? QStringLiteral(" ") : single(c);
+        kept += hides(c) ? QStringLiteral(" ") : single(c);
     return capped(kept.simplified(), maxLength);
 }
 
@@ -73,7 +77,7 @@ QString ScriptReports::escapedLine(const QString& text, int maxLength)
             line += QLatin1String("\\r");
         else if (c == '\t')
             line += QLatin1String("\\t");
-        else if (hidden(c))
+        else if (hides(c))
             line += QStringLiteral("\\u{%1}").arg(uint(c), 4, 16, QLatin1Char('0'));
         else
             line += single(c);

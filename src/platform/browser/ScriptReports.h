@@ -12,6 +12,9 @@ class ScriptReports {
 public:
     // "\x01maiduo-<kind>-<secret>": the same for the whole run.
     static QString marker(const char* kind);
+    // Whether a character is one that hides, reorders or breaks what is shown around it: a
+    // control, format or bidirectional character, a line or paragraph separator.
+    static bool hides(char32_t c);
     // Text a page controls, made fit to show on the desktop: no control, format or
     // bidirectional characters (which would reorder or hide what is shown), runs of white
     // space as one space, at most maxLength characters.

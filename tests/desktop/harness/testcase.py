@@ -22,9 +22,10 @@ import time
 import unittest
 
 from .browser import BrowserStandIn
+from .image import hex_colour
 from .desktops import MutterSession
 from .portal import Hosts, Portal
-from .program import Program
+from .program import TITLE, Program
 from .session import Session
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -122,6 +123,30 @@ class DesktopTestCase(unittest.TestCase):
         name = f"{self._label()}.{self._testMethodName}-{self._shots:02d}-{label}.png"
         name = re.sub(r"[^\w.\-]+", "_", name)
         return self.desktop.screenshot(os.path.join(screenshot_dir(), name), rect)
+
+    # -- what a person does with the page and its dialogs ------------------------------
+
+    def click_colour(self, colour, what):
+        """Clicks the main window's page where a run of that colour ("#rrggbb") starts."""
+        colour = hex_colour(colour)
+        found = self.desktop.wait(lambda: self.program.grab_main().find_run(colour, 40),
+                                  message=f"{what} is not on the page")
+        image = self.program.grab_main()
+        self.desktop.click(image.left + found[0] + 20, image.top + found[1] + 10)
+
+    def wait_dialog(self, message="no dialog", timeout=30.0):
+        """The program's dialog (caption TITLE) that is up, painted; its id."""
+        box = self.desktop.wait(lambda: self.program.dialogs(TITLE), timeout,
+                                message=message)[0]
+        self.program.wait_painted(self.session.x.info(box))
+        return box
+
+    def answer_dialog(self, box, *keys):
+        """Answers the dialog with keys; returns once it is gone."""
+        self.desktop.activate(box)
+        self.desktop.key(*keys)
+        self.desktop.wait(lambda: box not in self.program.dialogs(TITLE),
+                          message="the dialog stayed")
 
     # -- assertions a person would make ---------------------------------------------
 

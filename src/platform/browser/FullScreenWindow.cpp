@@ -113,6 +113,8 @@ FullScreenWindow::~FullScreenWindow()
 {
     // Home again, without a Tab for the page either way (see above).
     releaseFocus(view_);
+    if (!handBack_)
+        return;
     browser_->setPage(view_->page());
     browser_->setFocus(Qt::OtherFocusReason);
 }

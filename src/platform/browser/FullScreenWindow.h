@@ -23,6 +23,9 @@ public:
     ~FullScreenWindow() override;
 
     QWebEngineView* view() const { return view_; }
+    // The browser is going: on deletion the page goes with this window's view instead of
+    // being handed back into a window that is being torn down.
+    void keepPage() { handBack_ = false; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,6 +39,7 @@ private:
     QWebEngineView* browser_;
     QWebEngineView* view_;
     QLabel* notice_;
+    bool handBack_ = true;
 };
 
 } // namespace platform

@@ -56,8 +56,13 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(n
 
 WebBrowser::~WebBrowser()
 {
-    // The page may be shown by the full-screen window; bring it home so it goes with this view.
-    delete fullScreen_;
+    // The page may be shown by the full-screen window. Its widgets are not handed back: the
+    // window around this view is being torn down (its focus chain half gone), and the page
+    // is deleted here anyway.
+    if (fullScreen_) {
+        fullScreen_->keepPage();
+        delete fullScreen_;
+    }
     screenSaver_->setInhibited(false);
     if (page_) {
         // The page goes before its profile.

@@ -6,8 +6,9 @@ class QSocketNotifier;
 
 namespace platform {
 
-// Turns SIGTERM and SIGINT into a signal on the event loop (a pipe the handler writes to), so
-// the program ends through its ordinary terminate path.
+// Turns SIGTERM, SIGINT and SIGHUP into a signal on the event loop (a pipe the handler writes
+// to), so the program ends through its ordinary terminate path, its storage written down. A
+// hang-up (the terminal it was started from closed) ends it as a logout does.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ signals:
 private:
     void readPipe();
     QSocketNotifier* notifier_ = nullptr;
+    unsigned handled_ = 0; // bit n: this object handles signal n
 };
 
 } // namespace platform

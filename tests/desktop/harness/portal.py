@@ -40,6 +40,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -171,7 +172,7 @@ class Portal:
             pass
 
         Handler.portal = portal
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._server = _Server(("127.0.0.1", 0), Handler)
         self._server.daemon_threads = True
         self.port = self._server.server_address[1]
         self._thread = threading.Thread(target=self._server.serve_forever,
@@ -415,6 +416,14 @@ class Portal:
             return self._outage and host == self.hosts.main
 
 
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that goes (a program ending, a page left) drops its connections midway.
+        if isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            return
+        super().handle_error(request, client_address)
+
+
 class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     portal = None  # set on the per-portal subclass
@@ -621,6 +630,9 @@ document.getElementById('print').addEventListener('click', function () {
 });
 if (!localStorage.getItem('maiduo_first')) localStorage.setItem('maiduo_first', String(Date.now()));
 tell('load', {cookie: document.cookie, first: localStorage.getItem('maiduo_first')});
+// Who the page saw, kept in local storage too: a test can look for it on disk.
+var seenLogin = document.cookie.match(/maiduo_login=([^;]*)/);
+if (seenLogin) localStorage.setItem('maiduo_seen', seenLogin[1]);
 if (window.Notification)
   Notification.requestPermission().then(function (p) { tell('notification', {answer: p}); });
 """

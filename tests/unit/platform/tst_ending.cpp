@@ -1,4 +1,5 @@
-// How the program ends besides its exit command: termination signals and the session's end.
+// How the program ends besides its exit command: termination signals (a logout, Ctrl+C, a
+// closed terminal) and the session's end.
 #include "AppTestMain.h"
 #include "Form.h"
 #include "TerminationSignals.h"
@@ -15,6 +16,7 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << SIGTERM;
         QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
     }
     void terminationSignalsReachTheEventLoop()
     {

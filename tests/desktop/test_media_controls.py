@@ -59,6 +59,9 @@ class MediaControlsTest(DesktopTestCase):
         self.desktop.wait(lambda: PLAYER in self.players(),
                           message=f"playerctl does not list {PLAYER}: {self.players()}")
         self.wait_status("Playing")
+        # One player for one TV: not the browser engine's own as well (Qt 6.8 has one).
+        self.assertStays(lambda: self.players() == [PLAYER], seconds=3,
+                         msg="more than one media player is listed")
         self.assertEqual(self.playerctl("metadata", "title"), CHANNEL_SESSION_TITLE)
         trackid = self.playerctl("metadata", "mpris:trackid")
 

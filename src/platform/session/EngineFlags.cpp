@@ -6,6 +6,7 @@ namespace platform {
 
 namespace {
 constexpr char kVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+constexpr char kFeaturesOff[] = "--disable-features=";
 } // namespace
 
 EngineFlags::EngineFlags(const QByteArray& userFlags) : user_(userFlags.trimmed()) {}
@@ -25,12 +26,38 @@ bool EngineFlags::contains(const QByteArray& flag) const
     return added_.contains(flag) || user_.split(' ').contains(flag);
 }
 
+void EngineFlags::disableFeature(const QByteArray& feature)
+{
+    if (sealed_) {
+        qWarning("browser engine feature %s switched off after the engine read its switches", feature.constData());
+        return;
+    }
+    if (!featuresOff_.contains(feature))
+        featuresOff_.append(feature);
+}
+
 QByteArray EngineFlags::joined() const
 {
     QList<QByteArray> all;
-    if (!user_.isEmpty())
-        all.append(user_);
+    if (featuresOff_.isEmpty()) {
+        if (!user_.isEmpty())
+            all.append(user_);
+        all.append(added_);
+        return all.join(' ');
+    }
+    QList<QByteArray> off;
+    for (const QByteArray& flag : user_.split(' ')) {
+        if (flag.startsWith(kFeaturesOff))
+            off.append(flag.mid(int(sizeof kFeaturesOff) - 1).split(','));
+        else if (!flag.isEmpty())
+            all.append(flag);
+    }
     all.append(added_);
+    for (const QByteArray& feature : featuresOff_)
+        if (!off.contains(feature))
+            off.append(feature);
+    off.removeAll(QByteArray());
+    all.append(kFeaturesOff + off.join(','));
     return all.join(' ');
 }
 

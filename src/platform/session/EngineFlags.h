@@ -17,6 +17,9 @@ public:
     // switches are written, a late one is only warned about.
     void add(const QByteArray& flag);
     bool contains(const QByteArray& flag) const;
+    // Adds a feature to switch off. The engine reads only one --disable-features (the last),
+    // so the user's and the program's are written as one list.
+    void disableFeature(const QByteArray& feature);
     // The user's switches, then the program's, separated by spaces.
     QByteArray joined() const;
 
@@ -29,6 +32,7 @@ public:
 private:
     QByteArray user_;
     QList<QByteArray> added_;
+    QList<QByteArray> featuresOff_;
     bool sealed_ = false;
 };
 

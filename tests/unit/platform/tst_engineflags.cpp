@@ -45,6 +45,34 @@ private slots:
         QVERIFY(!flags.contains("--lang"));
     }
 
+    // One list of features switched off, the user's first: the engine reads only the last
+    // --disable-features, so a second switch would undo the user's.
+    void featuresOff_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("joined");
+        QTest::newRow("program's only") << QByteArray("--no-sandbox")
+                                        << QByteArray("--no-sandbox --disable-gpu --disable-features=A,B");
+        QTest::newRow("user's merged") << QByteArray("--disable-features=X,A --no-sandbox")
+                                       << QByteArray("--no-sandbox --disable-gpu --disable-features=X,A,B");
+        QTest::newRow("user's twice") << QByteArray("--disable-features=X --disable-features=Y")
+                                      << QByteArray("--disable-gpu --disable-features=X,Y,A,B");
+        QTest::newRow("user's empty list")
+            << QByteArray("--disable-features=") << QByteArray("--disable-gpu --disable-features=A,B");
+    }
+
+    void featuresOff()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, joined);
+        EngineFlags flags(user);
+        flags.disableFeature("A");
+        flags.add("--disable-gpu");
+        flags.disableFeature("B");
+        flags.disableFeature("A");
+        QCOMPARE(flags.joined(), joined);
+    }
+
     // The environment is written once, with the user's switches as the program found them; a
     // switch asked for later would not be read by the engine, and is not written.
     void programSwitchesWrittenOnce()

@@ -9,6 +9,33 @@ namespace skin {
 // 0xAARRGGBB; description colours are opaque.
 using Rgb = std::uint32_t;
 
+// The largest sizes a description may give, in device-independent pixels (a high-density
+// screen scales them, so it needs no larger numbers); a larger one makes a damaged skin. Each
+// is several times what a real skin uses, and together they keep the program usable on the
+// smallest screen it is made for, 1024x768.
+//
+// The title bar ([Frame] Top) and what sits in it: a caption button's Top, the icon's top
+// and size, the caption's font size and vertical offset.
+inline constexpr int kMaxTitleBar = 128;
+// The borders ([Frame] Left, Right, Bottom): with the title bar, the main window (a 760x543
+// page in its frame) is at most 888x735.
+inline constexpr int kMaxBorder = 64;
+// Along the title and bottom rows: their fixed ends (TitleLeft, TitleRight, BottomLeft,
+// BottomRight), a caption button's Right, the caption's and the icon's left. Both ends of a
+// row fit the width of the screen.
+inline constexpr int kMaxAlongRow = 512;
+// A menu item ([Menu] ItemHeight): the tray menu, 9 items and 2 separators a third of an item
+// high, is then at most 619 pixels high inside its border.
+inline constexpr int kMaxMenuItem = 64;
+// The menu's font ([Menu] FontSize): an item is at least one line of text high, and a line
+// is about 1.3 times the font size.
+inline constexpr int kMaxMenuFont = 48;
+// The menu's border ([Menu] BorderWidth), on every side.
+inline constexpr int kMaxMenuBorder = 32;
+// The push button's unscaled edges ([PushButton] Margin): the caption sits between them, and
+// the dialogs' buttons are about 80 pixels wide.
+inline constexpr int kMaxButtonMargin = 32;
+
 struct FrameDesc {
     std::string active;   // lower-cased member names
     std::string inactive; // = active when not given

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <mutex>
 #include <set>
 
 namespace skin {
 namespace {
-
-constexpr int kMaxLength = 4096; // any pixel size or position in a description
 
 using Keys = std::map<std::string, std::string>;
 using Sections = std::map<std::string, Keys>;
@@ -181,8 +181,8 @@ CaptionButtonDesc readButton(Reader& r, const std::string& section)
 {
     CaptionButtonDesc b;
     r.image(section, "Image", b.image, true);
-    r.integer(section, "Right", b.right, 0, kMaxLength);
-    r.integer(section, "Top", b.top, 0, kMaxLength);
+    r.integer(section, "Right", b.right, 0, kMaxAlongRow);
+    r.integer(section, "Top", b.top, 0, kMaxTitleBar);
     return b;
 }
 
@@ -190,6 +190,54 @@ struct ParseState {
     Sections sections;
     std::vector<std::string>* warnings;
 };
+
+// Hands the text to inih one line at a time, as fgets would, and stops at a line that is
+// longer than a description line may be or than the library's line buffer holds (a longer
+// one would be cut and its rest read as a line of its own).
+struct LineReader {
+    std::string_view text;
+    std::size_t at = 0;
+    int line = 0;
+    std::size_t longLength = 0; // of the line that was too long, and the limit it broke
+    std::size_t limit = 0;
+};
+
+char* readLine(char* buffer, int size, void* stream)
+{
+    auto* r = static_cast<LineReader*>(stream);
+    if (r->at >= r->text.size()) return nullptr;
+    ++r->line;
+    const std::size_t newline = r->text.find('\n', r->at);
+    const std::size_t next = newline == std::string_view::npos ? r->text.size() : newline + 1;
+    const std::string_view line = r->text.substr(r->at, next - r->at);
+    std::size_t length = line.size();
+    if (length > 0 && line[length - 1] == '\n') --length;
+    if (length > 0 && line[length - 1] == '\r') --length;
+    // Room for the line break ("\r\n" at most) and the terminating NUL.
+    const std::size_t room = size > 3 ? static_cast<std::size_t>(size) - 3 : 0;
+    const std::size_t limit = std::min(kMaxDescriptionLine, room);
+    if (length > limit) {
+        r->longLength = length;
+        r->limit = limit;
+        return nullptr;
+    }
+    std::memcpy(buffer, line.data(), line.size());
+    buffer[line.size()] = '\0';
+    r->at = next;
+    return buffer;
+}
+
+// Debian's libinih takes its line buffer size from a variable (200 bytes unless raised); it
+// is raised once, for every description, to hold the longest line one may have.
+void makeRoomForLongLines()
+{
+#ifdef MAIDUO_INIH_MAX_LINE_VARIABLE
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ini_max_line = std::max(ini_max_line, static_cast<int>(kMaxDescriptionLine) + 3);
+    });
+#endif
+}
 
 int onKey(void* user, const char* section, const char* name, const char* value)
 {
@@ -210,9 +258,13 @@ std::optional<SkinDescription> SkinDescriptionParser::parse(std::string_view tex
     };
     if (text.find('\0') != std::string_view::npos) return fail("description holds a NUL byte");
 
+    makeRoomForLongLines();
     ParseState state{{}, warnings};
-    const std::string nulTerminated(text);
-    const int line = ini_parse_string(nulTerminated.c_str(), onKey, &state);
+    LineReader lines{text};
+    const int line = ini_parse_stream(readLine, &lines, onKey, &state);
+    if (lines.longLength != 0)
+        return fail("description line " + std::to_string(lines.line) + " is too long (" + std::to_string(lines.longLength)
+                    + " bytes; a line holds at most " + std::to_string(lines.limit) + ")");
     if (line != 0) return fail("description line " + std::to_string(line) + " is not a [section] or key = value");
 
     if (warnings) {
@@ -243,16 +295,16 @@ std::optional<SkinDescription> SkinDescriptionParser::parse(std::string_view tex
     r.image("Frame", "Active", f.active, true);
     f.inactive = f.active;
     r.image("Frame", "Inactive", f.inactive);
-    r.integer("Frame", "Top", f.top, 0, kMaxLength, true);
-    r.integer("Frame", "Left", f.left, 0, kMaxLength, true);
-    r.integer("Frame", "Right", f.right, 0, kMaxLength, true);
-    r.integer("Frame", "Bottom", f.bottom, 0, kMaxLength, true);
+    r.integer("Frame", "Top", f.top, 0, kMaxTitleBar, true);
+    r.integer("Frame", "Left", f.left, 0, kMaxBorder, true);
+    r.integer("Frame", "Right", f.right, 0, kMaxBorder, true);
+    r.integer("Frame", "Bottom", f.bottom, 0, kMaxBorder, true);
     f.titleLeft = f.bottomLeft = f.left;
     f.titleRight = f.bottomRight = f.right;
-    r.integer("Frame", "TitleLeft", f.titleLeft, 0, kMaxLength);
-    r.integer("Frame", "TitleRight", f.titleRight, 0, kMaxLength);
-    r.integer("Frame", "BottomLeft", f.bottomLeft, 0, kMaxLength);
-    r.integer("Frame", "BottomRight", f.bottomRight, 0, kMaxLength);
+    r.integer("Frame", "TitleLeft", f.titleLeft, 0, kMaxAlongRow);
+    r.integer("Frame", "TitleRight", f.titleRight, 0, kMaxAlongRow);
+    r.integer("Frame", "BottomLeft", f.bottomLeft, 0, kMaxAlongRow);
+    r.integer("Frame", "BottomRight", f.bottomRight, 0, kMaxAlongRow);
     int fill = 0;
     r.choice("Frame", "Fill", {"stretch", "tile"}, fill);
     f.tile = fill == 1;
@@ -263,18 +315,18 @@ std::optional<SkinDescription> SkinDescriptionParser::parse(std::string_view tex
     r.color("Title", "InactiveColor", t.inactiveColor);
     r.optionalColor("Title", "ShadowColor", t.shadowColor);
     r.text("Title", "Font", t.font);
-    r.integer("Title", "FontSize", t.fontSize, 1, 256);
+    r.integer("Title", "FontSize", t.fontSize, 1, kMaxTitleBar);
     int bold = 0;
     r.choice("Title", "Bold", {"0", "1"}, bold);
     t.bold = bold == 1;
     int align = 0;
     r.choice("Title", "Align", {"left", "center"}, align);
     t.center = align == 1;
-    r.integer("Title", "TextLeft", t.textLeft, 0, kMaxLength);
-    r.integer("Title", "TextOffset", t.textOffset, -kMaxLength, kMaxLength);
-    r.integer("Title", "IconLeft", t.iconLeft, 0, kMaxLength);
-    r.optionalInteger("Title", "IconTop", t.iconTop, 0, kMaxLength);
-    r.integer("Title", "IconSize", t.iconSize, 0, 256);
+    r.integer("Title", "TextLeft", t.textLeft, 0, kMaxAlongRow);
+    r.integer("Title", "TextOffset", t.textOffset, -kMaxTitleBar, kMaxTitleBar);
+    r.integer("Title", "IconLeft", t.iconLeft, 0, kMaxAlongRow);
+    r.optionalInteger("Title", "IconTop", t.iconTop, 0, kMaxTitleBar);
+    r.integer("Title", "IconSize", t.iconSize, 0, kMaxTitleBar);
 
     d.closeButton = readButton(r, "CloseButton");
     if (r.hasSection("MaximizeButton")) d.maximizeButton = readButton(r, "MaximizeButton");
@@ -298,18 +350,18 @@ std::optional<SkinDescription> SkinDescriptionParser::parse(std::string_view tex
     r.color("Menu", "Border", m.border, true);
     m.disabledText = mix(m.text, m.background);
     r.color("Menu", "DisabledText", m.disabledText);
-    r.integer("Menu", "BorderWidth", m.borderWidth, 0, 64);
+    r.integer("Menu", "BorderWidth", m.borderWidth, 0, kMaxMenuBorder);
     m.separator = m.border;
     r.color("Menu", "Separator", m.separator);
     m.imageStrip = m.background;
     r.color("Menu", "ImageStrip", m.imageStrip);
-    r.integer("Menu", "ItemHeight", m.itemHeight, 1, kMaxLength);
+    r.integer("Menu", "ItemHeight", m.itemHeight, 1, kMaxMenuItem);
     r.text("Menu", "Font", m.font);
-    r.integer("Menu", "FontSize", m.fontSize, 1, 256);
+    r.integer("Menu", "FontSize", m.fontSize, 1, kMaxMenuFont);
 
     PushButtonDesc& p = d.pushButton;
     r.image("PushButton", "Image", p.image, true);
-    r.integer("PushButton", "Margin", p.margin, 0, kMaxLength);
+    r.integer("PushButton", "Margin", p.margin, 0, kMaxButtonMargin);
     r.color("PushButton", "TextColor", p.textColor, true);
     p.pressedTextColor = p.textColor;
     p.disabledTextColor = mix(p.textColor, d.windowColor);

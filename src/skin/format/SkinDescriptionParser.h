@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "SkinDescription.h"
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,12 +12,18 @@
 
 namespace skin {
 
+// The longest line a description may hold, its line break not counted. A longer one makes a
+// damaged skin, with a reason that says so; so does one longer than the ini library's line
+// buffer, where that buffer cannot be made larger.
+inline constexpr std::size_t kMaxDescriptionLine = 4096;
+
 // Reads a skin description (the ini text documented in skins-src/README.md) into a
 // SkinDescription with every default filled in, and checks the bitmaps it names.
 class SkinDescriptionParser {
 public:
-    // nullopt when the text is not a valid description: a required key missing, a value
-    // malformed or out of range, a bitmap name that is not a plain ".bmp" member name.
+    // nullopt when the text is not a valid description: a line too long, a required key
+    // missing, a value malformed or out of range (sizes as SkinDescription.h bounds them), a
+    // bitmap name that is not a plain ".bmp" member name.
     // *error says which; *warnings lists keys and sections that mean nothing to the engine.
     static std::optional<SkinDescription> parse(std::string_view text, std::string* error = nullptr,
                                                 std::vector<std::string>* warnings = nullptr);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+using skin::SkinDescription;
 using skin::SkinDescriptionParser;
 
 namespace {
@@ -124,6 +125,115 @@ TEST(SkinDescriptionParser, RefusesMalformedValues)
         std::string error;
         EXPECT_FALSE(SkinDescriptionParser::parse(text, &error)) << reason;
         EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+}
+
+// Every size a description gives, with the range a screen can hold: the ends of the range
+// load, one past either end is refused with the key's name, and so is 4096, which once made a
+// tray menu or a title bar larger than any screen.
+TEST(SkinDescriptionParser, SizesLieWithinWhatAScreenCanHold)
+{
+    struct Size {
+        const char* section;
+        const char* key;
+        int min, max;
+        int (*read)(const SkinDescription&);
+    };
+    const Size sizes[] = {
+        {"Frame", "Top", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.frame.top; }},
+        {"Frame", "Left", 0, skin::kMaxBorder, [](const SkinDescription& d) { return d.frame.left; }},
+        {"Frame", "Right", 0, skin::kMaxBorder, [](const SkinDescription& d) { return d.frame.right; }},
+        {"Frame", "Bottom", 0, skin::kMaxBorder, [](const SkinDescription& d) { return d.frame.bottom; }},
+        {"Frame", "TitleLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.frame.titleLeft; }},
+        {"Frame", "TitleRight", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.frame.titleRight; }},
+        {"Frame", "BottomLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.frame.bottomLeft; }},
+        {"Frame", "BottomRight", 0, skin::kMaxAlongRow,
+         [](const SkinDescription& d) { return d.frame.bottomRight; }},
+        {"Title", "FontSize", 1, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.title.fontSize; }},
+        {"Title", "TextLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.title.textLeft; }},
+        {"Title", "TextOffset", -skin::kMaxTitleBar, skin::kMaxTitleBar,
+         [](const SkinDescription& d) { return d.title.textOffset; }},
+        {"Title", "IconLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.title.iconLeft; }},
+        {"Title", "IconTop", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.title.iconTop.value(); }},
+        {"Title", "IconSize", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.title.iconSize; }},
+        {"CloseButton", "Right", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.closeButton.right; }},
+        {"CloseButton", "Top", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.closeButton.top; }},
+        {"MaximizeButton", "Right", 0, skin::kMaxAlongRow,
+         [](const SkinDescription& d) { return d.maximizeButton->right; }},
+        {"MinimizeButton", "Top", 0, skin::kMaxTitleBar,
+         [](const SkinDescription& d) { return d.minimizeButton->top; }},
+        {"Menu", "BorderWidth", 0, skin::kMaxMenuBorder, [](const SkinDescription& d) { return d.menu.borderWidth; }},
+        {"Menu", "ItemHeight", 1, skin::kMaxMenuItem, [](const SkinDescription& d) { return d.menu.itemHeight; }},
+        {"Menu", "FontSize", 1, skin::kMaxMenuFont, [](const SkinDescription& d) { return d.menu.fontSize; }},
+        {"PushButton", "Margin", 0, skin::kMaxButtonMargin,
+         [](const SkinDescription& d) { return d.pushButton.margin; }},
+    };
+    for (const Size& size : sizes) {
+        const std::string name = std::string("[") + size.section + "] " + size.key;
+        // A section given again adds its keys; a key given again keeps its last value.
+        auto text = [&](int value) {
+            const std::string section = std::string("[") + size.section + "]\n";
+            const bool optionalButton = section == "[MaximizeButton]\n" || section == "[MinimizeButton]\n";
+            return kMinimal + section + (optionalButton ? "Image = b.bmp\n" : "") + size.key + " = " + std::to_string(value)
+                   + "\n";
+        };
+        for (int value : {size.min, size.max}) {
+            std::string error;
+            const auto d = SkinDescriptionParser::parse(text(value), &error);
+            ASSERT_TRUE(d) << name << " = " << value << ": " << error;
+            EXPECT_EQ(size.read(*d), value) << name;
+        }
+        for (int value : {size.min - 1, size.max + 1, 4096}) {
+            std::string error;
+            EXPECT_FALSE(SkinDescriptionParser::parse(text(value), &error)) << name << " = " << value;
+            EXPECT_EQ(error, name + " must lie between " + std::to_string(size.min) + " and " + std::to_string(size.max))
+                << name << " = " << value;
+        }
+    }
+}
+
+// Lines of any length up to the bound are read whole, whatever their line break; a longer
+// one is refused as too long, naming its line.
+TEST(SkinDescriptionParser, LongLinesAreReadWholeOrRefusedAsTooLong)
+{
+    std::string author;
+    for (int i = 0; i < 65; ++i) author += "\xE9\xBA\xA6"; // 65 Chinese characters: 195 bytes
+    const std::string key = "Author = ";
+    auto line = [&](std::size_t length) { return key + std::string(length - key.size(), 'a'); };
+    const std::string longest = line(skin::kMaxDescriptionLine);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string author; // the Author read; empty: the text is refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {"an author of 65 Chinese characters", kMinimal + "[Skin]\n" + key + author + "\n", author, ""},
+        {"the longest line", kMinimal + "[Skin]\n" + longest + "\n", longest.substr(key.size()), ""},
+        {"the longest line, with CR LF", kMinimal + "[Skin]\r\n" + longest + "\r\n[Menu]\r\n",
+         longest.substr(key.size()), ""},
+        {"the longest line, last and without a line break", kMinimal + "[Skin]\n" + longest,
+         longest.substr(key.size()), ""},
+        {"a byte too long", "[Skin]\n" + line(skin::kMaxDescriptionLine + 1) + "\n" + kMinimal, "",
+         "description line 2 is too long (4097 bytes; a line holds at most 4096)"},
+        {"a comment a byte too long", "[Skin]\n;" + std::string(skin::kMaxDescriptionLine, 'c') + "\r\n" + kMinimal,
+         "", "description line 2 is too long (4097 bytes; a line holds at most 4096)"},
+        {"a megabyte on the last line", kMinimal + "[Skin]\n" + line(1 << 20), "",
+         "description line 29 is too long (1048576 bytes; a line holds at most 4096)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto d = SkinDescriptionParser::parse(c.text, &error);
+        if (c.author.empty()) {
+            EXPECT_FALSE(d);
+            EXPECT_EQ(error, c.error);
+        } else {
+            ASSERT_TRUE(d) << error;
+            EXPECT_EQ(d->author, c.author);
+            EXPECT_EQ(d->name, "Plain");
+            EXPECT_EQ(d->menu.itemHeight, 24);
+        }
     }
 }
 

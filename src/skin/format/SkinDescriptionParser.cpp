@@ -371,6 +371,9 @@ std::optional<SkinDescription> SkinDescriptionParser::parse(std::string_view tex
     r.color("PushButton", "FocusColor", p.focusColor);
 
     if (!r.ok()) return fail(r.error());
+    // The icon opens the window's menu; below the title bar it would lie under the page.
+    if (t.iconTop && *t.iconTop + t.iconSize > f.top)
+        return fail("[Title] IconTop and IconSize run below the title bar ([Frame] Top)");
     return d;
 }
 
@@ -418,8 +421,13 @@ bool SkinDescriptionParser::checkBitmaps(const SkinDescription& d, const std::ma
                                                         d.minimizeButton};
     for (int i = 0; i < 4; ++i) {
         const std::optional<CaptionButtonDesc>& button = buttons[i];
-        if (button && !strip(button->image, 3))
+        if (!button) continue;
+        if (!strip(button->image, 3))
             return fail(std::string("[") + kButtons[i] + "] image width is not a multiple of 3 states");
+        // Below the title bar a button lies under the page, where no one can see or press it.
+        if (button->top + bitmaps.at(button->image).height > f.top)
+            return fail(std::string("[") + kButtons[i] + "] runs below the title bar (Top and the image's height"
+                        + " past [Frame] Top)");
     }
     if (!strip(d.pushButton.image, 4)) return fail("[PushButton] image width is not a multiple of 4 states");
     return true;

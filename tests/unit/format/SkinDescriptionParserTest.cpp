@@ -116,6 +116,7 @@ TEST(SkinDescriptionParser, RefusesMalformedValues)
         {with("[Title]\n", "[Title]\nBold = yes\n"), "[Title] Bold"},
         {with("[Title]\n", "[Title]\nFontSize = 0\n"), "[Title] FontSize"},
         {with("[Menu]\n", "[Menu]\nItemHeight = 0\n"), "[Menu] ItemHeight"},
+        {with("[Title]\n", "[Title]\nIconTop = 5\n"), "[Title] IconTop and IconSize run below the title bar"},
         {with("[Panel]\n", "[MinimizeButton]\nRight = 3\n[Panel]\n"), "[MinimizeButton] Image is missing"},
         {with("[Panel]\n", "[Panel\n"), "line"},
         {with("[Panel]\n", "Panel\n"), "line"},
@@ -138,6 +139,7 @@ TEST(SkinDescriptionParser, SizesLieWithinWhatAScreenCanHold)
         const char* key;
         int min, max;
         int (*read)(const SkinDescription&);
+        const char* context = ""; // keys that let the value stand
     };
     const Size sizes[] = {
         {"Frame", "Top", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.frame.top; }},
@@ -154,7 +156,8 @@ TEST(SkinDescriptionParser, SizesLieWithinWhatAScreenCanHold)
         {"Title", "TextOffset", -skin::kMaxTitleBar, skin::kMaxTitleBar,
          [](const SkinDescription& d) { return d.title.textOffset; }},
         {"Title", "IconLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.title.iconLeft; }},
-        {"Title", "IconTop", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.title.iconTop.value(); }},
+        {"Title", "IconTop", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.title.iconTop.value(); },
+         "[Frame]\nTop = 128\n[Title]\nIconSize = 0\n"},
         {"Title", "IconSize", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.title.iconSize; }},
         {"CloseButton", "Right", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.closeButton.right; }},
         {"CloseButton", "Top", 0, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.closeButton.top; }},
@@ -174,7 +177,7 @@ TEST(SkinDescriptionParser, SizesLieWithinWhatAScreenCanHold)
         auto text = [&](int value) {
             const std::string section = std::string("[") + size.section + "]\n";
             const bool optionalButton = section == "[MaximizeButton]\n" || section == "[MinimizeButton]\n";
-            return kMinimal + section + (optionalButton ? "Image = b.bmp\n" : "") + size.key + " = " + std::to_string(value)
+            return kMinimal + size.context + section + (optionalButton ? "Image = b.bmp\n" : "") + size.key + " = " + std::to_string(value)
                    + "\n";
         };
         for (int value : {size.min, size.max}) {

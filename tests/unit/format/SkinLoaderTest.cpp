@@ -134,6 +134,8 @@ const DamagedCase kDamaged[] = {
          return withMember("close.bmp", skin::BmpDecoder::encode24(b));
      },
      "multiple of 3"},
+    {"CaptionButtonBelowTheTitleBar", [] { return withIni("Right = 8\r\nTop = 1", "Right = 8\r\nTop = 3"); },
+     "[MaximizeButton] runs below the title bar"},
     {"PushButtonStripNotInFour", [] { return withIni("Image = button.bmp", "Image = frame.bmp"); }, "multiple of 4"},
 };
 

@@ -6,12 +6,18 @@ may write them) load without a word, like the shipped file itself.
 
 The corpus is made from a shipped skin by maiduo-badskins (tests/unit/badskins). CI feeds a
 sample of the truncated files; MAIDUO_BADSKINS_ALL=1 feeds every one.
+
+Its skin with every size at the bound the description allows is also worn on a 1024x768
+screen, the smallest the program is made for: the main window with its page and the whole
+tray menu stay on the screen.
 """
 
+import functools
 import os
 import unittest
 
 from harness.image import close
+from harness.session import Session
 from harness.testcase import DesktopTestCase
 from reliability import GOOD_SKIN, ProgramCopy
 import reliability
@@ -97,7 +103,9 @@ class BadSkinFilesTest(DesktopTestCase):
             self.outcome(box, kind)
             outcomes[kind] = box or "nothing"
         loads = []
-        for name, data, expected in self.corpus:
+        # The shipped file itself comes last, so the skin worn at the end is its look.
+        corpus = sorted(self.corpus, key=lambda c: c[0] == "good-as-shipped")
+        for name, data, expected in corpus:
             if expected == "Loaded":
                 loads.append((name, data))
                 continue
@@ -130,6 +138,46 @@ class BadSkinFilesTest(DesktopTestCase):
         self.assertEqual(changed, [], "files changed")
         print(f"{len(outcomes)} files: " + ", ".join(
             f"{v} {sum(1 for o in outcomes.values() if o == v)}" for v in sorted(set(outcomes.values()))))
+
+
+# The largest sizes a description allows (src/skin/format/SkinDescription.h).
+MAX_TITLE_BAR, MAX_BORDER = 128, 64
+PAGE = (760, 543)  # the main window's client area, as the form gives it
+TRAY_ITEMS = 9  # the tray menu's items, separators not counted
+
+
+class LargestSkinTest(DesktopTestCase):
+    start_program = False
+    session_class = functools.partial(Session, screen=(1024, 768))
+
+    def test_every_size_at_its_bound_still_fits_the_screen(self):
+        copy = ProgramCopy(os.path.join(self.session.dir, self._testMethodName))
+        corpus = {name: data for name, data, _ in
+                  reliability.bad_corpus(os.path.join(self.session.dir, "badskins"))}
+        program = self.program = self.start_program_run(program_dir=copy.dir)
+        copy.place(GOOD_SKIN, "bytes", corpus["sizes-at-their-bounds"])
+        program.choose("更换皮肤", GOOD_SKIN)
+        self.assertIsNone(reliability.wait_box(program, timeout=1.0), "a box came up")
+
+        size = (PAGE[0] + 2 * MAX_BORDER, PAGE[1] + MAX_TITLE_BAR + MAX_BORDER)
+        self.desktop.wait(lambda: program.main_info().geometry[2:] == size, 30.0,
+                          message=f"the main window never took the skin's frame ({size})")
+        program.wait_page()
+        screen_w, screen_h = self.session.screen
+        x, y, w, h = program.main_info().geometry
+        self.assertTrue(x >= 0 and y >= 0 and x + w <= screen_w and y + h <= screen_h,
+                        f"the main window {(x, y, w, h)} runs off the {screen_w}x{screen_h} screen")
+        self.shot("the largest skin")
+
+        menu = program.open_menu()
+        self.assertTrue(menu.x >= 0 and menu.y >= 0 and menu.x + menu.width <= screen_w
+                        and menu.y + menu.height <= screen_h,
+                        f"the tray menu {menu.geometry} runs off the screen")
+        self.shot("its tray menu")
+        # Pointing down the menu lights every item in turn, the last one included.
+        program.item_centre(menu, TRAY_ITEMS - 1)
+        self.desktop.key("Escape")
+        program.wait_menu_closed()
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 #include "BadSkinCorpus.h"
 
+#include "BmpDecoder.h"
 #include "LzhufCodec.h"
 #include "Package.h"
+#include "SkinDescriptionParser.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -87,6 +90,75 @@ std::size_t descriptionIndex(const Members& members)
     throw std::runtime_error("the good skin has no description");
 }
 
+std::string trimmed(const std::string& s)
+{
+    const std::size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The description with [section] key set to value: the key's line replaced, or one added at
+// the end of the section (or of a new one) when it has none.
+void setKey(Bytes& description, const std::string& section, const std::string& key, const std::string& value)
+{
+    const std::string text(description.begin(), description.end());
+    const std::string line = key + "=" + value + "\n";
+    std::string out;
+    std::string current;
+    bool seen = false, done = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string raw = text.substr(at, end - at);
+        const std::string t = trimmed(raw);
+        at = end;
+        if (!t.empty() && t.front() == '[' && t.find(']') != std::string::npos) {
+            if (current == section && !done) {
+                out += line;
+                done = true;
+            }
+            current = t.substr(1, t.find(']') - 1);
+            seen = seen || current == section;
+        } else if (current == section && !done && trimmed(t.substr(0, t.find('='))) == key
+                   && t.find('=') != std::string::npos) {
+            out += line;
+            done = true;
+            continue;
+        }
+        out += raw;
+    }
+    if (!done) {
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out += (seen && current == section ? "" : "[" + section + "]\n") + line;
+    }
+    description.assign(out.begin(), out.end());
+}
+
+// The bitmap member drawn anew at another size (nearest pixel), for sizes that need larger
+// pictures.
+Bytes stretched(const Bytes& bmp, int width, int height)
+{
+    std::string why;
+    const auto from = skin::BmpDecoder::decode(bmp.data(), bmp.size(), &why);
+    if (!from) throw std::runtime_error("a bitmap of the good skin does not decode: " + why);
+    skin::Bitmap to;
+    to.width = width;
+    to.height = height;
+    to.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            to.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                from->at(x * from->width / width, y * from->height / height);
+    return skin::BmpDecoder::encode24(to);
+}
+
+std::size_t memberIndex(const Members& members, const std::string& lowerName)
+{
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (lower(members[i].first) == lowerName) return i;
+    throw std::runtime_error("the good skin has no member " + lowerName);
+}
+
 // Cut points through the length field, the first bytes of the stream, evenly over the file
 // and the last bytes before its end.
 std::set<std::size_t> cutPoints(std::size_t size)
@@ -135,8 +207,8 @@ std::vector<BadSkin> makeCorpus(const Bytes& good)
     const std::size_t bmp = namedBitmap(members);
 
     std::vector<BadSkin> corpus;
-    auto add = [&corpus](std::string name, Bytes bytes, Status expected) {
-        corpus.push_back({std::move(name), std::move(bytes), expected});
+    auto add = [&corpus](std::string name, Bytes bytes, Status expected, std::string why = {}) {
+        corpus.push_back({std::move(name), std::move(bytes), expected, std::move(why)});
     };
     auto edited = [&members](auto change) {
         Members copy = members;
@@ -259,6 +331,97 @@ std::vector<BadSkin> makeCorpus(const Bytes& good)
             }
         }),
         Status::Damaged);
+
+    // Sizes and lines of the description. A size no screen can show (a menu item or a title
+    // bar taller than the screen, a caption button beyond its edge) makes a damaged skin, even
+    // with pictures large enough for it; every size at its bound loads. So does a long line,
+    // up to its bound.
+    const Bytes& goodIni = members[ini].second;
+    const auto description = skin::SkinDescriptionParser::parse(std::string(goodIni.begin(), goodIni.end()), &why);
+    if (!description) throw std::runtime_error("the good skin's description is refused: " + why);
+    const skin::FrameDesc& frame = description->frame;
+    auto described = [&](std::initializer_list<std::array<std::string, 3>> keys, auto change) {
+        return edited([&](Members& m) {
+            for (const auto& [section, key, value] : keys) setKey(m[ini].second, section, key, value);
+            change(m);
+        });
+    };
+    auto frameOf = [&](int width, int height) {
+        return [&frame, width, height](Members& m) {
+            for (const std::string* name : {&frame.active, &frame.inactive}) {
+                Bytes& bitmap = m[memberIndex(m, *name)].second;
+                bitmap = stretched(bitmap, width, height);
+            }
+        };
+    };
+    const auto keep = [](Members&) {};
+    const int frameWidth = frame.titleLeft + frame.titleRight + 1;
+    add("menu-item-height-4096", described({{"Menu", "ItemHeight", "4096"}}, keep), Status::Damaged,
+        "[Menu] ItemHeight must lie between");
+    add("menu-item-height-past-its-bound",
+        described({{"Menu", "ItemHeight", std::to_string(skin::kMaxMenuItem + 1)}}, keep), Status::Damaged,
+        "[Menu] ItemHeight must lie between");
+    add("menu-font-size-256", described({{"Menu", "FontSize", "256"}}, keep), Status::Damaged,
+        "[Menu] FontSize must lie between");
+    add("frame-top-4096",
+        described({{"Frame", "Top", "4096"}}, frameOf(std::max(frameWidth, 300), 4096 + frame.bottom + 1)),
+        Status::Damaged, "[Frame] Top must lie between");
+    add("frame-title-right-4096",
+        described({{"Frame", "TitleRight", "4096"}}, frameOf(frame.titleLeft + 4096 + 1, frame.top + frame.bottom + 1)),
+        Status::Damaged, "[Frame] TitleRight must lie between");
+    add("close-button-right-4096", described({{"CloseButton", "Right", "4096"}}, keep), Status::Damaged,
+        "[CloseButton] Right must lie between");
+    add("close-button-below-the-title-bar", described({{"CloseButton", "Top", std::to_string(frame.top)}}, keep),
+        Status::Damaged, "[CloseButton] runs below the title bar");
+    const std::string row = std::to_string(skin::kMaxAlongRow), bar = std::to_string(skin::kMaxTitleBar),
+                      border = std::to_string(skin::kMaxBorder);
+    // The close button as low as the tallest title bar lets it lie.
+    const Bytes& close = members[memberIndex(members, description->closeButton.image)].second;
+    const auto closeImage = skin::BmpDecoder::decode(close.data(), close.size());
+    if (!closeImage) throw std::runtime_error("the good skin's close button does not decode");
+    const std::string closeTop = std::to_string(skin::kMaxTitleBar - closeImage->height);
+    add("sizes-at-their-bounds",
+        described({{"Frame", "Top", bar},
+                   {"Frame", "Left", border},
+                   {"Frame", "Right", border},
+                   {"Frame", "Bottom", border},
+                   {"Frame", "TitleLeft", row},
+                   {"Frame", "TitleRight", row},
+                   {"Frame", "BottomLeft", row},
+                   {"Frame", "BottomRight", row},
+                   {"Title", "FontSize", bar},
+                   {"Title", "TextLeft", row},
+                   {"Title", "TextOffset", "-" + bar},
+                   {"Title", "IconLeft", row},
+                   {"Title", "IconTop", "0"},
+                   {"Title", "IconSize", bar},
+                   {"CloseButton", "Right", row},
+                   {"CloseButton", "Top", closeTop},
+                   {"Menu", "BorderWidth", std::to_string(skin::kMaxMenuBorder)},
+                   {"Menu", "ItemHeight", std::to_string(skin::kMaxMenuItem)},
+                   {"Menu", "FontSize", std::to_string(skin::kMaxMenuFont)},
+                   {"PushButton", "Margin", std::to_string(skin::kMaxButtonMargin)}},
+                  [&](Members& m) {
+                      frameOf(2 * skin::kMaxAlongRow + 1, skin::kMaxTitleBar + skin::kMaxBorder + 1)(m);
+                      // Four states, each wider and higher than both margins.
+                      const int cell = 2 * skin::kMaxButtonMargin + 2;
+                      Bytes& button = m[memberIndex(m, description->pushButton.image)].second;
+                      button = stretched(button, 4 * cell, cell);
+                  }),
+        Status::Loaded);
+
+    std::string author;
+    for (int i = 0; i < 65; ++i) author += "\xE9\xBA\xA6"; // a Chinese character, 3 bytes in UTF-8
+    const std::size_t keyLength = std::string("Author=").size();
+    const std::size_t longest = skin::kMaxDescriptionLine - keyLength;
+    add("description-author-of-65-chinese-characters", described({{"Skin", "Author", author}}, keep),
+        Status::Loaded);
+    add("description-line-at-its-bound", described({{"Skin", "Author", std::string(longest, 'a')}}, keep),
+        Status::Loaded);
+    add("description-line-past-its-bound", described({{"Skin", "Author", std::string(longest + 1, 'a')}}, keep),
+        Status::Damaged, "is too long (4097 bytes; a line holds at most 4096)");
+    add("description-line-of-a-megabyte", described({{"Skin", "Author", std::string(1 << 20, 'a')}}, keep),
+        Status::Damaged, "is too long");
 
     // Other kinds of files under the skin's name.
     const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";

@@ -18,6 +18,7 @@ struct BadSkin {
     std::string name;                // file-name friendly, unique
     std::vector<std::uint8_t> bytes; // the whole file
     Status expected;
+    std::string why; // when not empty: words the damaged file's detail holds
 };
 
 // The corpus made from a good skin file (length field and LZHUF stream). Throws

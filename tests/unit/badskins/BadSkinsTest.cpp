@@ -132,7 +132,11 @@ TEST_F(BadSkins, EveryBadFileGivesTheOutcomeOfItsKind)
         clear();
         writeAll(path(), bad.bytes);
         double seconds = 0;
-        expectOutcome(loadTimed(seconds), bad.expected);
+        const skin::SkinLoadResult r = loadTimed(seconds);
+        expectOutcome(r, bad.expected);
+        if (!bad.why.empty()) {
+            EXPECT_NE(r.detail.find(bad.why), std::string::npos) << r.detail;
+        }
         ++kinds[badskins::statusName(bad.expected)];
         if (seconds > slowest) {
             slowest = seconds;

@@ -25,7 +25,7 @@ inline constexpr int kMaxBorder = 64;
 // row fit the width of the screen.
 inline constexpr int kMaxAlongRow = 512;
 // A menu item ([Menu] ItemHeight): the tray menu, 9 items and 2 separators a third of an item
-// high, is then at most 619 pixels high inside its border.
+// high, is then at most 618 pixels high, 682 with its border.
 inline constexpr int kMaxMenuItem = 64;
 // The menu's font ([Menu] FontSize): an item is at least one line of text high, and a line
 // is about 1.3 times the font size.
@@ -33,7 +33,7 @@ inline constexpr int kMaxMenuFont = 48;
 // The menu's border ([Menu] BorderWidth), on every side.
 inline constexpr int kMaxMenuBorder = 32;
 // The push button's unscaled edges ([PushButton] Margin): the caption sits between them, and
-// the dialogs' buttons are about 80 pixels wide.
+// wider ones would leave it no room in the dialogs' buttons, about 80 pixels wide.
 inline constexpr int kMaxButtonMargin = 32;
 
 struct FrameDesc {

@@ -233,9 +233,7 @@ void makeRoomForLongLines()
 {
 #ifdef MAIDUO_INIH_MAX_LINE_VARIABLE
     static std::once_flag once;
-    std::call_once(once, [] {
-        ini_max_line = std::max(ini_max_line, static_cast<int>(kMaxDescriptionLine) + 3);
-    });
+    std::call_once(once, [] { ini_max_line = std::max(ini_max_line, static_cast<int>(kMaxDescriptionLine) + 3); });
 #endif
 }
 
@@ -263,8 +261,9 @@ std::optional<SkinDescription> SkinDescriptionParser::parse(std::string_view tex
     LineReader lines{text};
     const int line = ini_parse_stream(readLine, &lines, onKey, &state);
     if (lines.longLength != 0)
-        return fail("description line " + std::to_string(lines.line) + " is too long (" + std::to_string(lines.longLength)
-                    + " bytes; a line holds at most " + std::to_string(lines.limit) + ")");
+        return fail("description line " + std::to_string(lines.line) + " is too long ("
+                    + std::to_string(lines.longLength) + " bytes; a line holds at most " + std::to_string(lines.limit)
+                    + ")");
     if (line != 0) return fail("description line " + std::to_string(line) + " is not a [section] or key = value");
 
     if (warnings) {

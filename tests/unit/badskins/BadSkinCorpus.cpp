@@ -414,8 +414,7 @@ std::vector<BadSkin> makeCorpus(const Bytes& good)
     for (int i = 0; i < 65; ++i) author += "\xE9\xBA\xA6"; // a Chinese character, 3 bytes in UTF-8
     const std::size_t keyLength = std::string("Author=").size();
     const std::size_t longest = skin::kMaxDescriptionLine - keyLength;
-    add("description-author-of-65-chinese-characters", described({{"Skin", "Author", author}}, keep),
-        Status::Loaded);
+    add("description-author-of-65-chinese-characters", described({{"Skin", "Author", author}}, keep), Status::Loaded);
     add("description-line-at-its-bound", described({{"Skin", "Author", std::string(longest, 'a')}}, keep),
         Status::Loaded);
     add("description-line-past-its-bound", described({{"Skin", "Author", std::string(longest + 1, 'a')}}, keep),

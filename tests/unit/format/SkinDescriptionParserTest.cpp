@@ -149,8 +149,7 @@ TEST(SkinDescriptionParser, SizesLieWithinWhatAScreenCanHold)
         {"Frame", "TitleLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.frame.titleLeft; }},
         {"Frame", "TitleRight", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.frame.titleRight; }},
         {"Frame", "BottomLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.frame.bottomLeft; }},
-        {"Frame", "BottomRight", 0, skin::kMaxAlongRow,
-         [](const SkinDescription& d) { return d.frame.bottomRight; }},
+        {"Frame", "BottomRight", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.frame.bottomRight; }},
         {"Title", "FontSize", 1, skin::kMaxTitleBar, [](const SkinDescription& d) { return d.title.fontSize; }},
         {"Title", "TextLeft", 0, skin::kMaxAlongRow, [](const SkinDescription& d) { return d.title.textLeft; }},
         {"Title", "TextOffset", -skin::kMaxTitleBar, skin::kMaxTitleBar,
@@ -177,8 +176,11 @@ TEST(SkinDescriptionParser, SizesLieWithinWhatAScreenCanHold)
         auto text = [&](int value) {
             const std::string section = std::string("[") + size.section + "]\n";
             const bool optionalButton = section == "[MaximizeButton]\n" || section == "[MinimizeButton]\n";
-            return kMinimal + size.context + section + (optionalButton ? "Image = b.bmp\n" : "") + size.key + " = " + std::to_string(value)
-                   + "\n";
+            std::string text = kMinimal + size.context;
+            text += section;
+            text += optionalButton ? "Image = b.bmp\n" : "";
+            text += std::string(size.key) + " = " + std::to_string(value) + "\n";
+            return text;
         };
         for (int value : {size.min, size.max}) {
             std::string error;
@@ -189,7 +191,8 @@ TEST(SkinDescriptionParser, SizesLieWithinWhatAScreenCanHold)
         for (int value : {size.min - 1, size.max + 1, 4096}) {
             std::string error;
             EXPECT_FALSE(SkinDescriptionParser::parse(text(value), &error)) << name << " = " << value;
-            EXPECT_EQ(error, name + " must lie between " + std::to_string(size.min) + " and " + std::to_string(size.max))
+            EXPECT_EQ(error,
+                      name + " must lie between " + std::to_string(size.min) + " and " + std::to_string(size.max))
                 << name << " = " << value;
         }
     }
@@ -215,12 +218,12 @@ TEST(SkinDescriptionParser, LongLinesAreReadWholeOrRefusedAsTooLong)
         {"the longest line", kMinimal + "[Skin]\n" + longest + "\n", longest.substr(key.size()), ""},
         {"the longest line, with CR LF", kMinimal + "[Skin]\r\n" + longest + "\r\n[Menu]\r\n",
          longest.substr(key.size()), ""},
-        {"the longest line, last and without a line break", kMinimal + "[Skin]\n" + longest,
-         longest.substr(key.size()), ""},
+        {"the longest line, last and without a line break", kMinimal + "[Skin]\n" + longest, longest.substr(key.size()),
+         ""},
         {"a byte too long", "[Skin]\n" + line(skin::kMaxDescriptionLine + 1) + "\n" + kMinimal, "",
          "description line 2 is too long (4097 bytes; a line holds at most 4096)"},
-        {"a comment a byte too long", "[Skin]\n;" + std::string(skin::kMaxDescriptionLine, 'c') + "\r\n" + kMinimal,
-         "", "description line 2 is too long (4097 bytes; a line holds at most 4096)"},
+        {"a comment a byte too long", "[Skin]\n;" + std::string(skin::kMaxDescriptionLine, 'c') + "\r\n" + kMinimal, "",
+         "description line 2 is too long (4097 bytes; a line holds at most 4096)"},
         {"a megabyte on the last line", kMinimal + "[Skin]\n" + line(1 << 20), "",
          "description line 29 is too long (1048576 bytes; a line holds at most 4096)"},
     };

@@ -97,6 +97,19 @@ void Tfrm_main::WMTrayIcon(platform::WindowMessage& Message)
     Message.Result = 0;
 }
 
+// The tray menu, for the keyboard alone: at the window's top-left corner, walked with the
+// arrow keys as when the tray opens it.
+void Tfrm_main::MenuKeyPress()
+{
+    const QPoint P = clientArea()->mapToGlobal(QPoint(0, 0));
+    PopupMenu1->popup(P.x(), P.y());
+}
+
+void Tfrm_main::ExitKeyPress()
+{
+    N11Click(N11);
+}
+
 void Tfrm_main::N1Click(platform::MenuItem* Sender)
 {
     if (Sender->imageIndex() == 0) {

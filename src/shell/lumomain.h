@@ -8,6 +8,7 @@ class TSkinEngine;
 
 namespace platform {
 class ImageList;
+class KeyCommand;
 class MenuItem;
 class Panel;
 class PopupMenu;
@@ -44,6 +45,8 @@ public:
     platform::MenuItem* N14;
     platform::MenuItem* N15;
     platform::MenuItem* N16;
+    platform::KeyCommand* MenuKey;
+    platform::KeyCommand* ExitKey;
 
     void FormCreate(QObject* Sender);
     void FormClose(QObject* Sender, platform::CloseAction& Action);
@@ -61,6 +64,8 @@ public:
     void N15Click(platform::MenuItem* Sender);
     void N16Click(platform::MenuItem* Sender);
     void WMTrayIcon(platform::WindowMessage& Message);
+    void MenuKeyPress();
+    void ExitKeyPress();
     void ClearSkinMarks();
 
 private:

@@ -3,6 +3,7 @@
 
 #include "ClientAlignment.h"
 #include "ImageList.h"
+#include "KeyCommand.h"
 #include "MenuItem.h"
 #include "ModalLoop.h"
 #include "Panel.h"
@@ -108,6 +109,15 @@ void Tfrm_main::loadForm()
         ImageList1->add(platform::readPng(QStringLiteral(":/menu/image%1.png").arg(i)));
     PopupMenu1->setImages(ImageList1);
     PopupMenu1->refreshEnabled();
+
+    // The keyboard reaches every command: a tray takes no keys. F10 is the menu key of a
+    // window; Ctrl+Q ends the program from any of its windows, the full screen included.
+    MenuKey = new platform::KeyCommand(this, QKeySequence(Qt::Key_F10), platform::KeyCommand::Reach::Window,
+                                       [this] { MenuKeyPress(); });
+    MenuKey->setObjectName(QStringLiteral("MenuKey"));
+    ExitKey = new platform::KeyCommand(this, QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                       platform::KeyCommand::Reach::EveryWindow, [this] { ExitKeyPress(); });
+    ExitKey->setObjectName(QStringLiteral("ExitKey"));
 
     // The form has loaded: from now on the skin engine skins the windows and draws the menus.
     SkinData->setActive(true);

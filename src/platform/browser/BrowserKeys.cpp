@@ -4,6 +4,7 @@
 #include <QWebEngineView>
 
 #include <array>
+#include <utility>
 
 namespace platform {
 
@@ -28,13 +29,14 @@ double BrowserKeys::zoomStep(double factor, int direction)
     return kZoomLevels.front();
 }
 
-BrowserKeys::BrowserKeys(QWebEngineView* view) : QObject(view)
+BrowserKeys::BrowserKeys(QWebEngineView* view, std::function<void()> fullScreenKey) : QObject(view)
 {
     auto add = [view](const QKeySequence& keys, auto action) {
         auto* shortcut = new QShortcut(keys, view);
         // the view's keyboard focus is on a child that draws the page
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(shortcut, &QShortcut::activated, view, [view, action] { action(view); });
+        return shortcut;
     };
     auto reload = [](QWebEngineView* v) { v->triggerPageAction(QWebEnginePage::Reload); };
     add(QKeySequence(Qt::Key_F5), reload);
@@ -48,6 +50,10 @@ BrowserKeys::BrowserKeys(QWebEngineView* view) : QObject(view)
     add(QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomIn); // the plus key without Shift
     add(QKeySequence(Qt::CTRL | Qt::Key_Minus),
         [](QWebEngineView* v) { v->setZoomFactor(zoomStep(v->zoomFactor(), -1)); });
+    // Held down, it would go in and out of full screen again and again.
+    add(QKeySequence(Qt::Key_F11), [fullScreenKey = std::move(fullScreenKey)](QWebEngineView*) {
+        fullScreenKey();
+    })->setAutoRepeat(false);
 }
 
 } // namespace platform

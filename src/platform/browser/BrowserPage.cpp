@@ -180,6 +180,7 @@ void BrowserPage::endRefusals()
 
 void BrowserPage::leaveFullScreen()
 {
+    emit fullScreenEnding();
     triggerAction(QWebEnginePage::ExitFullScreen);
 }
 

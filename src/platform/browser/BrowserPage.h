@@ -43,6 +43,14 @@ public:
     // a port that is not the scheme's own.
     static QString shownOrigin(const QUrl& origin);
 
+    // A dialog of the page's is coming, shown in the main window: full screen, the page's own
+    // or the viewer's, would cover it.
+    void leaveFullScreen();
+
+signals:
+    // The page's browser brings it home from the viewer's full screen as well.
+    void fullScreenEnding();
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
@@ -60,8 +68,6 @@ private:
     void refused(const char* what, const QUrl& url);
     void endRefusals();
     void print();
-    // A dialog of the page is shown in the main window: full screen would cover it.
-    void leaveFullScreen();
 
     PlaybackWatch* playback_;
     PageMedia* media_;

@@ -65,8 +65,9 @@ protected:
 
 } // namespace
 
-FullScreenWindow::FullScreenWindow(QWebEngineView* browser, const QUrl& origin)
-    : QWidget(nullptr), browser_(browser), view_(new QWebEngineView(this)), notice_(new Notice(this))
+FullScreenWindow::FullScreenWindow(QWebEngineView* browser)
+    : QWidget(nullptr), browser_(browser), view_(new QWebEngineView(this)), notice_(new Notice(this)),
+      noticeTime_(new QTimer(this))
 {
     setObjectName(QStringLiteral("fullScreen"));
     setWindowTitle(browser->window()->windowTitle() + QStringLiteral(" - 全屏"));
@@ -78,9 +79,9 @@ FullScreenWindow::FullScreenWindow(QWebEngineView* browser, const QUrl& origin)
 
     auto* leaveKey = new QAction(this);
     leaveKey->setShortcut(Qt::Key_Escape);
-    connect(leaveKey, &QAction::triggered, this, &FullScreenWindow::leave);
+    connect(leaveKey, &QAction::triggered, this, &FullScreenWindow::leaveAsked);
     addAction(leaveKey);
-    new BrowserKeys(view_);
+    new BrowserKeys(view_, [this] { emit leaveAsked(); });
 
     // The page leaves the main window's view without its focus, and comes here with focus
     // given plainly: a focused widget that is hidden hands the focus on "by Tab", and a
@@ -95,18 +96,38 @@ FullScreenWindow::FullScreenWindow(QWebEngineView* browser, const QUrl& origin)
 
     // A child of this window above the view, drawn by Qt over the engine's picture (video
     // included): no window of its own that a window manager could stack, focus or animate.
+    notice_->raise();
+    noticeTime_->setSingleShot(true);
+    noticeTime_->setInterval(kNoticeMs);
+    connect(noticeTime_, &QTimer::timeout, notice_, &QWidget::hide);
+    showNotice(QStringLiteral("按 F11 或 Esc 退出全屏"));
+
+    showFullScreen();
+    activateWindow();
+}
+
+FullScreenWindow::FullScreenWindow(QWebEngineView* browser, const QUrl& origin) : FullScreenWindow(browser)
+{
+    showTakenBy(origin);
+}
+
+void FullScreenWindow::showTakenBy(const QUrl& origin)
+{
     // A long host keeps its end, the part that says whose it is.
     const QString shown = BrowserPage::shownOrigin(origin);
     const int room = windowHandle()->screen()->geometry().width() - 2 * kNoticeTop;
     const QString who =
         shown.isEmpty() ? QStringLiteral("此页面已进入全屏")
                         : notice_->fontMetrics().elidedText(shown, Qt::ElideLeft, room) + QStringLiteral(" 已进入全屏");
-    notice_->setText(who + QStringLiteral("\n按 Esc 退出全屏"));
-    notice_->raise();
-    QTimer::singleShot(kNoticeMs, notice_, &QWidget::hide);
+    showNotice(who + QStringLiteral("\n按 Esc 退出全屏"));
+}
 
-    showFullScreen();
-    activateWindow();
+void FullScreenWindow::showNotice(const QString& text)
+{
+    notice_->setText(text);
+    placeNotice();
+    notice_->show();
+    noticeTime_->start();
 }
 
 FullScreenWindow::~FullScreenWindow()
@@ -131,17 +152,11 @@ void FullScreenWindow::resizeEvent(QResizeEvent* event)
     placeNotice();
 }
 
-void FullScreenWindow::leave()
-{
-    view_->triggerPageAction(QWebEnginePage::ExitFullScreen);
-}
-
 void FullScreenWindow::closeEvent(QCloseEvent* event)
 {
-    // Closed by the window manager: the page leaves fullscreen, and its browser then deletes
-    // this window.
+    // Closed by the window manager: the browser takes the page back and deletes this window.
     event->ignore();
-    leave();
+    emit leaveAsked();
 }
 
 void FullScreenWindow::changeEvent(QEvent* event)
@@ -149,7 +164,7 @@ void FullScreenWindow::changeEvent(QEvent* event)
     // Minimised (a taskbar, a key of the window manager): a page left full screen in an
     // iconified window would play on where nobody can reach it.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        leave();
+        emit leaveAsked();
     QWidget::changeEvent(event);
 }
 

@@ -4,28 +4,39 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 class QWebEngineView;
 
 namespace platform {
 
-// Shows a browser's page on the whole screen while the page asks for it (HTML5 fullscreen);
-// Escape leaves. So does closing or minimising it, however that is asked for: the page goes
-// back to its browser, which deletes this window. Not a form: a skin leaves it alone
-// (skinDisabled) and it is never disabled by a modal window.
+// Shows a browser's page on the whole screen: while the page asks for it (HTML5 fullscreen, an
+// element of it on the whole screen) or while the viewer does (F11, the whole page). Escape and
+// F11 leave, and so does closing or minimising it, however that is asked for: the window asks
+// its browser, which takes the page back and deletes this window. Not a form: a skin leaves it
+// alone (skinDisabled) and it is never disabled by a modal window.
 //
-// On entering, a notice at the top says who took the screen (origin: the frame that asked)
-// and how to leave, for a few seconds: a page on the whole screen could otherwise pass for
-// the desktop or the program itself, a login included.
+// When a page takes the screen, a notice at the top says who (origin: the frame that asked)
+// and how to leave, for a few seconds: a page on the whole screen could otherwise pass for the
+// desktop or the program itself, a login included. When the viewer does, it says how to leave.
 class FullScreenWindow : public QWidget {
     Q_OBJECT
 public:
+    // The page asked, from a frame of this origin.
     FullScreenWindow(QWebEngineView* browser, const QUrl& origin);
+    // The viewer asked.
+    explicit FullScreenWindow(QWebEngineView* browser);
     ~FullScreenWindow() override;
 
     QWebEngineView* view() const { return view_; }
     // The browser is going: on deletion the page goes with this window's view instead of
     // being handed back into a window that is being torn down.
     void keepPage() { handBack_ = false; }
+    // A frame of the page took the screen while the page was on it already.
+    void showTakenBy(const QUrl& origin);
+
+signals:
+    // Escape, F11, closing or minimising: the viewer wants the page back in its window.
+    void leaveAsked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -33,12 +44,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void leave();
+    void showNotice(const QString& text);
     void placeNotice();
 
     QWebEngineView* browser_;
     QWebEngineView* view_;
     QLabel* notice_;
+    QTimer* noticeTime_;
     bool handBack_ = true;
 };
 

@@ -52,16 +52,16 @@ QString realmText(const QString& realm)
     return utf8.hasError() ? realm : decoded;
 }
 
-void answer(QWebEnginePage* page, const PageLogin::Question& question, QAuthenticator* auth)
+void answer(BrowserPage* page, const PageLogin::Question& question, QAuthenticator* auth)
 {
     // The dialog would be hidden behind a full-screen page; JavaScript's dialogs do the same.
-    page->triggerAction(QWebEnginePage::ExitFullScreen);
+    page->leaveFullScreen();
     PageLogin::ask(question, auth);
 }
 
 } // namespace
 
-void PageLogin::attach(QWebEnginePage* page)
+void PageLogin::attach(BrowserPage* page)
 {
     // The engine reads the authenticator when the signal returns: the answer is given inside
     // the handler, so the connection must be direct.

@@ -4,15 +4,16 @@
 
 class QAuthenticator;
 class QUrl;
-class QWebEnginePage;
 
 namespace platform {
+
+class BrowserPage;
 
 // A server's (or the proxy's) question for a user name and password, asked of the viewer in
 // the program's own login dialog naming the host and the realm; 取消 gives the page its 401.
 class PageLogin {
 public:
-    static void attach(QWebEnginePage* page);
+    static void attach(BrowserPage* page);
 
     // What the dialog says: who asks (the host, or the proxy) and the realm, the server's own
     // words, quoted and cleaned. proxyHost empty: the server at url asks.

@@ -49,7 +49,7 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(n
         paintWatched_ = parentWidget();
         paintWatched_->installEventFilter(this);
     }
-    new BrowserKeys(this);
+    new BrowserKeys(this, [this] { toggleFullScreen(); });
     // What the page does on its own waits for the viewer's clicks and keys (see BrowserPage).
     ViewerGesture::watch();
 }
@@ -87,6 +87,7 @@ void WebBrowser::makePage()
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // a TV page starts playing
     connect(page_, &QWebEnginePage::fullScreenRequested, this, &WebBrowser::onFullScreenRequested);
+    connect(page_, &BrowserPage::fullScreenEnding, this, &WebBrowser::leaveFullScreen);
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->media(), &PageMedia::changed, this, &WebBrowser::mediaChanged);
     // A compositing window manager (mutter) can miss what a window draws in the moments after
@@ -101,6 +102,7 @@ void WebBrowser::makePage()
     });
     // A page without its renderer cannot be asked to leave full screen: bring it home here.
     connect(page_->recovery(), &RendererRecovery::rendererLost, this, [this] {
+        viewersScreen_ = pagesScreen_ = false;
         delete fullScreen_;
         updateScreenSaver();
     });
@@ -153,21 +155,58 @@ void WebBrowser::loadHere(const QUrl& url)
 void WebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
 {
     if (request.toggleOn()) {
-        if (fullScreen_)
+        if (pagesScreen_ || (fullScreen_ && !viewersScreen_))
             return request.reject();
         request.accept();
-        fullScreen_ = new FullScreenWindow(this, request.origin());
+        pagesScreen_ = true;
+        if (fullScreen_)
+            fullScreen_->showTakenBy(request.origin());
+        else
+            enterFullScreen(new FullScreenWindow(this, request.origin()));
     } else {
         request.accept();
-        delete fullScreen_;
+        pagesScreen_ = false;
+        if (!viewersScreen_)
+            delete fullScreen_;
     }
     updateScreenSaver();
 }
 
+void WebBrowser::toggleFullScreen()
+{
+    if (fullScreen_)
+        return leaveFullScreen();
+    if (!page_)
+        return;
+    viewersScreen_ = true;
+    enterFullScreen(new FullScreenWindow(this));
+    updateScreenSaver();
+}
+
+void WebBrowser::enterFullScreen(FullScreenWindow* window)
+{
+    fullScreen_ = window;
+    // Queued: the window asks from inside its own key and close handlers.
+    connect(window, &FullScreenWindow::leaveAsked, this, &WebBrowser::leaveFullScreen, Qt::QueuedConnection);
+}
+
 void WebBrowser::leaveFullScreen()
 {
-    if (fullScreen_ && page_)
+    viewersScreen_ = false;
+    if (pagesScreen_ && page_) {
+        // The page's answer takes the window away.
         page_->triggerAction(QWebEnginePage::ExitFullScreen);
+        return;
+    }
+    if (!fullScreen_)
+        return;
+    // Queued, as the page's answer is: this may be the window around this view hiding as it
+    // is destroyed, where the page must not be handed back (the destructor keeps it with the
+    // full-screen view instead).
+    QTimer::singleShot(0, this, [this] {
+        delete fullScreen_;
+        updateScreenSaver();
+    });
 }
 
 FullScreenWindow* WebBrowser::fullScreenWindow() const

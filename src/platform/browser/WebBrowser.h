@@ -22,7 +22,8 @@ class ScreenSaverInhibitor;
 
 // The embedded web browser, driven through navigate. A navigation that asks for a window of its
 // own opens in the desktop's default browser, as does a page asking for a new window
-// (target=_blank, window.open). Pages may take the whole screen (HTML5 fullscreen). What the
+// (target=_blank, window.open). Pages may take the whole screen (HTML5 fullscreen), and F11
+// shows the whole page on it, as a browser's full screen; F11 or Escape bring it back. What the
 // portal stores is kept on disk (see BrowserProfile); a page that fails to load is loaded
 // again until it does (see LoadRetry); while a video plays where the viewer sees it, the
 // screen saver is held off.
@@ -53,6 +54,8 @@ public:
     QWebEngineSettings* settings() const;
 
     FullScreenWindow* fullScreenWindow() const;
+    // F11: the page on the whole screen, or back from it, whoever had put it there.
+    void toggleFullScreen();
     LoadRetry* loadRetry() const { return retry_; }
     // The page's media, and commands to it (none before the page is made).
     MediaState mediaState() const;
@@ -71,6 +74,8 @@ private:
     void makePage();
     void loadHere(const QUrl& url);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
+    void enterFullScreen(FullScreenWindow* window);
+    // The page back in this view, from the page's full screen and the viewer's alike.
     void leaveFullScreen();
     void updateScreenSaver();
 
@@ -82,6 +87,11 @@ private:
     QUrl pending_;                   // the address to load once the page is made
     QPointer<QWidget> paintWatched_; // the parent whose first paint makes the page
     QPointer<FullScreenWindow> fullScreen_;
+    // What holds the full-screen window: the viewer's F11, the page's request, or both (the
+    // page took the screen while the viewer had it); the page leaving its own full screen
+    // leaves the viewer's standing.
+    bool viewersScreen_ = false;
+    bool pagesScreen_ = false;
     QPointer<QWidget> watchedWindow_;
     bool drawnAgain_ = false; // the window, once after the first page (see makePage)
 };

@@ -1,6 +1,6 @@
 """Every way the program is ended, in the window and with the channel in full screen: the
 desktop's media controls' Quit, SIGTERM (a logout), SIGINT (Ctrl+C), SIGHUP (its terminal
-closed) and 退出 from the panel's menu. Each ends with status 0, no crash, the login and the
+closed), the program's key Ctrl+Q and 退出 from the panel's menu. Each ends with status 0, no crash, the login and the
 page's local storage written down, and nothing of the single-instance guard left behind."""
 
 import glob
@@ -94,6 +94,9 @@ class SignalsAndMediaControlsTest(WaysOut, DesktopTestCase):
                               stdin=subprocess.DEVNULL)
         self.assertEqual(done.returncode, 0, done.stderr)
 
+    def end_by_ctrl_q(self):
+        self.desktop.key("ctrl+q")
+
     def test_signals_in_the_window(self):
         for way in ("sigterm", "sigint", "sighup"):
             with self.subTest(way):
@@ -103,6 +106,11 @@ class SignalsAndMediaControlsTest(WaysOut, DesktopTestCase):
         for way in ("sigterm", "sigint", "sighup"):
             with self.subTest(way):
                 self.end_and_check(way, full_screen=True)
+
+    def test_ctrl_q(self):
+        for full_screen in (False, True):
+            with self.subTest(full_screen=full_screen):
+                self.end_and_check("ctrl_q", full_screen)
 
     @unittest.skipUnless(shutil.which("dbus-send"), "needs dbus-send (scripts/setup-deps.sh)")
     def test_media_controls_quit(self):

@@ -18,7 +18,7 @@ A real channel (start_channel()): a short video made with ffmpeg when asked for,
 through Media Source Extensions in a loop over the player's colour bars (the video shows the
 same bars, with a box moving below them), plus the controls a viewer uses around it
 (CHANNEL_LAYOUT: download, print, a page dialog, full screen; the space bar pauses and
-plays; a channel in the list loads /tv?channel=N in the same page). The channel's page tells the
+plays, the f key takes the player to the whole screen and back; a channel in the list loads /tv?channel=N in the same page). The channel's page tells the
 portal what happens in it (video playing or paused, keys, full screen, the context menu, the
 cookie and local storage it finds, the answer to a notification permission) as requests for
 /_portal/event on the main host: events(name) reads them back. login(name) makes the TV page
@@ -600,6 +600,11 @@ document.addEventListener('keydown', function (e) {
   if (e.key === ' ') {
     var v = document.getElementById('live');
     if (v.paused) v.play(); else v.pause();
+  }
+  // as video sites do: f takes the player to the whole screen and back
+  if (e.key === 'f') {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.getElementById('player').requestFullscreen();
   }
   tell('keydown', {key: e.key, code: e.code, trusted: e.isTrusted ? 1 : 0,
                    full: document.fullscreenElement ? 1 : 0});

@@ -13,6 +13,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
 Q_DECLARE_LOGGING_CATEGORY(lcScreenSaver)
 // The media player the desktop sees: the bus name, what could not be offered.
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
+// One running program per user: the folder its lock and socket are in, and who was not
+// answered or was replaced.
+Q_DECLARE_LOGGING_CATEGORY(lcInstance)
 // What pages write to their console: the page's text, not the program's, so at debug level
 // only (off unless asked for) and under a name of its own.
 Q_DECLARE_LOGGING_CATEGORY(lcPage)

@@ -4,14 +4,20 @@
 
 #include <memory>
 
+class QDeadlineTimer;
 class QLocalServer;
-class QLockFile;
+class QLocalSocket;
 
 namespace platform {
 
-// One running program per user. The first start holds a lock and listens in the user's
-// runtime folder; a later start finds the lock taken, asks the running program to show its
-// window, and is told to end before it makes any window or icon of its own.
+class InstanceLock;
+
+// One running program per user. The first start holds a lock and listens in a folder only its
+// user can use (PrivateFolder); a later start finds the lock taken, asks the running program to
+// show its window, and is told to end before it makes any window or icon of its own. Each side
+// talks only to a process of its own user, as the socket's peer credentials tell. A running
+// program that cannot be reached is waited for once, for a bounded time, and then replaced:
+// the later start takes the lock's place and the socket's, so the next start reaches it.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -21,10 +27,11 @@ public:
 
     // True when another start of the program runs and has been asked to show itself: this
     // one should end now. False when this is the first start, which from now on answers the
-    // later ones (see activated()).
+    // later ones (see activated()), or when no private folder could be had (logged), and this
+    // start runs on its own.
     bool handOver();
 
-    // Where the lock and the socket are.
+    // Where the lock and the socket are; empty when no private folder could be had.
     QString lockPath() const;
     QString serverPath() const;
 
@@ -33,13 +40,17 @@ signals:
     void activated();
 
 private:
-    bool askRunning();
+    enum class Answer { Shown, Gone, Silent, Foreign };
+    Answer askRunning(const QDeadlineTimer& deadline);
+    void tellWhyReplaced(Answer answer) const;
     void listen();
+    void answer(QLocalSocket* socket);
 
     QString folder_;
     QString name_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<InstanceLock> lock_;
     QLocalServer* server_ = nullptr;
+    unsigned peerUid_ = 0; // the user of the last peer that was not ours
 };
 
 } // namespace platform

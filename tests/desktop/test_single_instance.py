@@ -7,7 +7,11 @@ The second start is seen while it can still go wrong: the running program is hel
 go on. A second start that made its window or icon before it handed over has them then."""
 
 import os
+import pwd
+import shutil
 import signal
+import sys
+import tempfile
 import unittest
 
 from harness.program import Program
@@ -20,8 +24,8 @@ class SingleInstanceTest(DesktopTestCase):
     def listening_at(self):
         """Where the running program listens for later starts, as the kernel names it.
 
-        The toolkit makes the socket in a private folder of the runtime folder and moves it
-        into place, so the kernel names it by where it was made."""
+        The program binds the socket under a name of its own in the runtime folder and moves
+        it into place, so the kernel names it by where it was made."""
         pid = self.program.pid
         mine = set()
         for fd in os.listdir(f"/proc/{pid}/fd"):
@@ -142,6 +146,84 @@ class SingleInstanceTest(DesktopTestCase):
                 self.assertInFront()
                 self.shot(f"after the second start while {state}")
                 self.assertStartPageRequestedOnce()
+
+
+# Another user's program, as it would sit in the shared temporary folder: it holds the lock and
+# answers at the socket where a start without XDG_RUNTIME_DIR used to look (the temporary
+# folder, and a runtime folder made there in the victim's name), and says "asked" each time
+# anyone speaks to it.
+_ANOTHER_USERS_PROGRAM = r"""
+import fcntl, os, selectors, socket, sys
+folder, victim, name = sys.argv[1:4]
+places = [folder, os.path.join(folder, "runtime-" + victim)]
+os.makedirs(places[1], exist_ok=True)
+os.chmod(places[1], 0o777)
+selector, kept = selectors.DefaultSelector(), []
+for place in places:
+    lock = open(os.path.join(place, name + ".lock"), "a")
+    fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    path = os.path.join(place, name + ".socket")
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(path)
+    os.chmod(path, 0o777)
+    listener.listen()
+    kept += [lock, listener]
+    selector.register(listener, selectors.EVENT_READ)
+print("ready", flush=True)
+while True:
+    for key, _ in selector.select():
+        if key.fileobj in kept:
+            selector.register(key.fileobj.accept()[0], selectors.EVENT_READ)
+            continue
+        data = key.fileobj.recv(64)
+        if not data:
+            selector.unregister(key.fileobj)
+            key.fileobj.close()
+            continue
+        print("asked", flush=True)
+        key.fileobj.sendall(b"ok\n")
+"""
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"),
+                     "only root can run another user's program (setpriv)")
+class AnotherUsersProgramTest(DesktopTestCase):
+    """Without XDG_RUNTIME_DIR, another user's program in the shared temporary folder that
+    holds the lock and answers as the running program does: the program starts all the same,
+    with its window and its icon, asks that process nothing, and a second start reaches it."""
+
+    start_program = False
+
+    def test_starts_as_the_running_program(self):
+        # As /tmp is: every user's, sticky (the session's own folder is closed to others).
+        shared = tempfile.mkdtemp(prefix="maiduo-shared-tmp-")
+        self.addCleanup(shutil.rmtree, shared, ignore_errors=True)
+        os.chmod(shared, 0o1777)
+        other = self.session.spawn("another-users-program", [
+            "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--",
+            sys.executable, "-c", _ANOTHER_USERS_PROGRAM, shared,
+            pwd.getpwuid(os.geteuid()).pw_name, "maiduo-tv"])
+        self.addCleanup(other.stop)
+        self.desktop.wait(lambda: "ready" in other.log_text() or not other.alive(), 30.0,
+                          message="the other user's program did not start")
+        self.assertTrue(other.alive(), other.log_text())
+
+        env = {"XDG_RUNTIME_DIR": "", "TMPDIR": shared}
+        self.program = self.start_program_run(env=env)
+        self.assertShown()
+        self.assertPageShown()
+        self.shot("started beside another user's program")
+
+        second = Program(self.session, program_dir(), self.portal, self.browser, env=env,
+                         name="second-start").start()
+        self.addCleanup(second.stop)
+        self.assertEqual(second.wait_exit(timeout=60), 0, second.log()[-3000:])
+        self.assertEqual(self.desktop.windows(pid=second.pid), [], "the second start made a window")
+        self.assertEqual(len(self.desktop.docked_icons()), 1)
+        self.assertTrue(self.program.alive())
+        self.assertNotIn("asked", other.log_text(), "the other user's program was asked")
+        self.assertIn("XDG_RUNTIME_DIR is not set: the single instance is kept in "
+                      f"{self.session.home}/.cache/maiduo-tv/instance", self.program.log())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "MediaPlayerService.h"
 
 #include "PlatformLog.h"
+#include "SessionBus.h"
 
 #include <QCryptographicHash>
 #include <QDBusAbstractAdaptor>
@@ -111,18 +112,46 @@ QString MediaPlayerService::busName(const QString& name)
 
 MediaPlayerService::MediaPlayerService(const QString& name, const QString& identity, const QString& desktopEntry,
                                        Handlers handlers, QObject* parent)
-    : QObject(parent), name_(name), identity_(identity), desktopEntry_(desktopEntry), handlers_(std::move(handlers))
+    : QObject(parent), name_(name), identity_(identity), desktopEntry_(desktopEntry), handlers_(std::move(handlers)),
+      bus_(new SessionBus(this))
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        qCInfo(lcMedia) << "no session bus: the desktop's media controls cannot reach the program";
-        return;
-    }
     new RootAdaptor(this, this);
     new PlayerAdaptor(this, this);
+    connect(bus_, &SessionBus::lost, this, [this] {
+        if (std::exchange(offered_, false))
+            qCInfo(lcMedia) << "the session bus went away: the media player is offered again on the next one";
+    });
+    connect(bus_, &SessionBus::connected, this, [this] {
+        if (offer())
+            qCInfo(lcMedia) << "the media player is offered on a new session bus";
+    });
+    if (!bus_->isConnected()) {
+        qCInfo(lcMedia) << "no session bus: the desktop's media controls cannot reach the program until one comes";
+        return;
+    }
+    offer();
+}
+
+MediaPlayerService::~MediaPlayerService()
+{
+    if (!offered_)
+        return;
+    QDBusConnection bus = bus_->connection();
+    bus.unregisterObject(objectPath());
+    // Sent, not waited for: the name also goes with the connection when the process ends.
+    QDBusMessage release =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+    release << busName(name_);
+    bus.send(release);
+}
+
+bool MediaPlayerService::offer()
+{
+    QDBusConnection bus = bus_->connection();
     if (!bus.registerObject(objectPath(), this)) {
         qCWarning(lcMedia) << "cannot offer the media player object:" << bus.lastError().message();
-        return;
+        return false;
     }
     offered_ = true;
     QDBusMessage request =
@@ -138,20 +167,7 @@ MediaPlayerService::MediaPlayerService(const QString& name, const QString& ident
         else if (reply.value() != kPrimaryOwner)
             qCWarning(lcMedia) << "the bus name" << busName(name_) << "is taken by another process";
     });
-}
-
-MediaPlayerService::~MediaPlayerService()
-{
-    if (!offered_)
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(objectPath());
-    // Sent, not waited for: the name also goes with the connection when the process ends.
-    QDBusMessage release =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
-    release << busName(name_);
-    bus.send(release);
+    return true;
 }
 
 void MediaPlayerService::setState(const MediaState& state)
@@ -228,7 +244,7 @@ void MediaPlayerService::emitChanged(const QString& interface, const QVariantMap
     QDBusMessage signal = QDBusMessage::createSignal(objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
     signal << interface << changed << QStringList();
-    QDBusConnection::sessionBus().send(signal);
+    bus_->connection().send(signal);
 }
 
 } // namespace platform

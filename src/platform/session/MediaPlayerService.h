@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class SessionBus;
+
 // What a player shows the desktop: whether it plays, and what.
 struct MediaState {
     enum Status { Stopped, Playing, Paused };
@@ -28,7 +30,8 @@ enum class MediaCommand { Play, Pause, PlayPause, Stop };
 // session bus, under org.mpris.MediaPlayer2.<name>. The desktop's media keys, its media
 // controls and playerctl reach the page through it; the program grabs no key itself.
 // Without a session bus nothing is offered, and that is logged once. The bus name is asked
-// for without waiting on the bus; it goes with the process's connection.
+// for without waiting on the bus; it goes with the process's connection. When the bus goes
+// away, the object and the name are offered again on the next one (SessionBus).
 class MediaPlayerService : public QObject {
     Q_OBJECT
 public:
@@ -62,12 +65,14 @@ public:
     void command(MediaCommand which);
 
 private:
+    bool offer();
     void emitChanged(const QString& interface, const QVariantMap& changed);
 
     QString name_;
     QString identity_;
     QString desktopEntry_;
     Handlers handlers_;
+    SessionBus* bus_;
     MediaState state_;
     bool offered_ = false;
 };

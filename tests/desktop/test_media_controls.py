@@ -1,7 +1,8 @@
 """The desktop's media controls reach the TV: the program is a media player on the session bus
 that a real client (playerctl) lists, whose status follows the channel, whose play/pause reaches
 the page (its own media session handlers where it set them), and whose Raise and Quit do what
-the tray's left click and 退出 do."""
+the tray's left click and 退出 do. When the session bus is started anew, the player is on the new
+one, and the program goes on as before."""
 
 import shutil
 import subprocess
@@ -117,6 +118,36 @@ class MediaControlsTest(DesktopTestCase):
         self.wait_status("Paused")
         self.assertTrue(self.program.full_screen_windows(), "pausing left full screen")
         self.shot("paused full screen")
+
+    def test_player_comes_back_with_a_new_session_bus(self):
+        self.desktop.wait(lambda: PLAYER in self.players(), message=f"{PLAYER} is not listed")
+        self.wait_status("Playing")
+        before = self.session.bus_address
+        self.session.restart_bus()
+        self.assertNotEqual(self.session.bus_address, before, "the new bus has the old one's id")
+        self.desktop.wait(lambda: PLAYER in self.players() or not self.program.alive(),
+                          message=f"playerctl does not list {PLAYER} on the new bus: {self.players()}")
+        self.assertTrue(self.program.alive(), "the program ended with its bus (status "
+                        f"{self.program.child.returncode()}):\n" + self.program.log()[-2000:])
+        self.wait_status("Playing")
+        self.assertEqual(self.playerctl("metadata", "title"), CHANNEL_SESSION_TITLE)
+
+        # Its controls reach the page over the new bus.
+        paused = len(self.portal.events("pause"))
+        self.playerctl("pause")
+        self.desktop.wait(lambda: len(self.portal.events("pause")) > paused,
+                          message="the video was not paused from the new bus")
+        self.wait_status("Paused")
+        self.call("Raise")
+        self.assertShown()
+        # The rest of the program goes on as before: the tray's icon, its menu, the window.
+        self.assertEqual(len(self.desktop.docked_icons(self.program.pid)), 1)
+        self.program.choose("最小化")
+        self.desktop.wait(lambda: not self.program.main_shown(), message="the window stayed")
+        self.program.click_icon()
+        self.desktop.wait(self.program.main_shown, message="the icon did not show the window")
+        self.assertIn("the media player is offered on a new session bus", self.program.log())
+        self.shot("paused from the new bus")
 
     def test_quit_ends_the_program_and_its_name(self):
         self.desktop.wait(lambda: PLAYER in self.players(), message=f"{PLAYER} is not listed")

@@ -56,6 +56,7 @@ class Session:
         os.makedirs(self.runtime_dir, mode=0o700)
         self.display = None
         self.bus_address = None
+        self.bus_child = None
         self.x = None
         self.desktop = None
         self._children = []
@@ -177,7 +178,7 @@ class Session:
                  f"--address=unix:path={self.runtime_dir}/bus", f"--print-address={write_end}"],
                 env=self.env(), log_path=os.path.join(self.log_dir, "dbus.log"),
                 pass_fds=(write_end,))
-            self.add_child(child)
+            self.bus_child = self.add_child(child)
             os.close(write_end)
             write_end = None
             address = b""
@@ -197,6 +198,15 @@ class Session:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
+
+    def restart_bus(self):
+        """Stops the session bus and starts a new one at the same address, as a desktop
+        restarting its bus does; the new one has a bus id of its own. Returns once it listens.
+        Every program on the old bus has lost it; env() gives the new address."""
+        self.bus_child.stop(grace=5.0)
+        self._children.remove(self.bus_child)
+        self.bus_address = None
+        self._start_bus()
 
     def _start_wm(self):
         self._start_ewmh_wm("openbox", ["openbox", "--sm-disable"])

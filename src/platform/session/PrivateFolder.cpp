@@ -40,7 +40,7 @@ QString PrivateFolder::whyNot(const QString& path)
 
 QString PrivateFolder::choose(const QString& sub)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) {
         const QString why = QDir::isAbsolutePath(runtime) ? whyNot(runtime) : QStringLiteral("not an absolute path");
         if (why.isEmpty())
@@ -54,7 +54,7 @@ QString PrivateFolder::choose(const QString& sub)
         qCWarning(lcInstance) << "no private folder for the single instance: no cache folder either";
         return {};
     }
-    const QString folder = cache + QLatin1Char('/') + sub;
+    QString folder = cache + QLatin1Char('/') + sub;
     const QByteArray native = QFile::encodeName(folder);
     QDir().mkpath(QFileInfo(folder).path());
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST) {

@@ -109,7 +109,7 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
     if (watched == owner_ && running_ && window_) {
         if (event->type() == QEvent::Hide && !owner_->isVisible() && window_->isVisible()) {
             withOwner_ = true;
-            hideForNow();
+            withdrawWindow(window_);
         } else if (event->type() == QEvent::Show && withOwner_) {
             withOwner_ = false;
             // After the owner is mapped, so that it stacks above it; the innermost of nested
@@ -117,7 +117,7 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, this, [this] {
                 if (!running_ || !window_)
                     return;
-                showAgain();
+                showWindow(window_);
                 ApplicationState* app = ApplicationState::current();
                 if (app && app->modalOpen() && app->innermostModalLoop() != this)
                     if (QWidget* innermost = app->innermostModalWindow())
@@ -208,7 +208,7 @@ void ModalLoop::stepAside()
     if (!running_ || !window_ || !window_->isVisible())
         return;
     aside_ = true;
-    hideForNow();
+    withdrawWindow(window_);
 }
 
 void ModalLoop::stepBack()
@@ -217,27 +217,7 @@ void ModalLoop::stepBack()
         return;
     aside_ = false;
     if (running_ && window_)
-        showAgain();
-}
-
-void ModalLoop::hideForNow()
-{
-    focus_ = window_->focusWidget();
-    window_->hide();
-}
-
-// Hidden, the window can still be made the active one: the window manager's focus-in for it,
-// sent as the menu that hid it closed, reaches Qt after the hide. Qt then finds its focus
-// widget not visible and moves the focus on as by Tab, from 确定 to 取消 or from a text field
-// to 确定, and the window would show again with Return answering otherwise.
-// Given back before the window shows, so that showing it does not hand the focus that moved
-// a focus-in of its own (a button that gets one becomes the default).
-void ModalLoop::showAgain()
-{
-    if (focus_ && focus_->window() == window_)
-        focus_->setFocus(Qt::OtherFocusReason);
-    focus_ = nullptr;
-    showWindow(window_);
+        showWindow(window_);
 }
 
 } // namespace platform

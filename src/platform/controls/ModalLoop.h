@@ -26,7 +26,7 @@ enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 // window manager) minimises the program's windows with it, and restoring any of them brings
 // every open modal window back on top: a modal window has no taskbar entry, so alone it could
 // only come back through windows that take no input. Out of sight and back, the window keeps
-// its focus widget, so a key answers it as it would have before.
+// its focus widget (see withdrawWindow), so a key answers it as it would have before.
 class ModalLoop : public QObject {
     Q_OBJECT
 public:
@@ -48,9 +48,6 @@ private:
     // Takes the window out of sight while the loop goes on, and back.
     void stepAside();
     void stepBack();
-    // Hides the window that steps out of sight, and shows it again, with its focus kept.
-    void hideForNow();
-    void showAgain();
 
     QPointer<QWidget> window_;
     QEventLoop loop_;
@@ -60,7 +57,6 @@ private:
     QPointer<QWidget> owner_; // the main window, which this window follows out of sight and back
     bool withOwner_ = false;  // hidden because the owner was
     bool aside_ = false;      // hidden while the program is minimised
-    QPointer<QWidget> focus_; // the window's focus widget as it went out of sight
     // The windows minimised with this one (the main window too, even when it was hidden):
     // the first of them to come back brings the modal windows back.
     std::vector<QPointer<QWidget>> minimisedWith_;

@@ -17,6 +17,54 @@
 
 namespace platform {
 
+namespace {
+
+constexpr char kKeptFocusName[] = "platformKeptFocus";
+
+// The focus widget of a hidden window, for when it shows again. Hidden, a window can still be
+// made the active one: the window manager's focus-in for it, sent before the hide (a menu that
+// closed gave it back the focus), reaches Qt after it. Qt then finds the focus widget hidden
+// and moves the focus on as by Tab, or drops it: a dialog's Return answered otherwise (取消 for
+// a confirm, the default for a prompt), and the page lost its keys until a click.
+class KeptFocus : public QObject {
+public:
+    KeptFocus(QWidget* window, QWidget* focus) : QObject(window), focus_(focus)
+    {
+        setObjectName(QLatin1String(kKeptFocusName));
+    }
+    QWidget* focus() const { return focus_; }
+
+private:
+    QPointer<QWidget> focus_;
+};
+
+KeptFocus* keptFocus(const QWidget* window)
+{
+    return window->findChild<KeptFocus*>(QLatin1String(kKeptFocusName), Qt::FindDirectChildrenOnly);
+}
+
+void keepFocus(QWidget* window)
+{
+    delete keptFocus(window);
+    if (QWidget* focus = window->focusWidget())
+        new KeptFocus(window, focus);
+}
+
+// Given back before the window shows: showing a dialog hands the focus widget it then has a
+// focus-in of its own, and a button that gets one becomes the default.
+void restoreFocus(QWidget* window)
+{
+    KeptFocus* kept = keptFocus(window);
+    if (!kept)
+        return;
+    QWidget* focus = kept->focus();
+    delete kept;
+    if (focus && focus->window() == window)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void showWindow(QWidget* window)
 {
     keepOnScreen(window);
@@ -26,8 +74,10 @@ void showWindow(QWidget* window)
     // Hidden while minimised, a window still asks to be mapped minimised, whatever its state
     // says since: a window manager that minimises owned windows together (openbox) would take
     // the main window down with it.
-    if (!window->isVisible())
+    if (!window->isVisible()) {
         x11::clearIconicBeforeMap(window);
+        restoreFocus(window);
+    }
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
@@ -48,7 +98,17 @@ void hideWindow(QWidget* window)
         window->showMinimized();
         return;
     }
+    withdrawWindow(window);
+}
+
+void withdrawWindow(QWidget* window)
+{
+    const bool shown = window->isVisible();
     window->hide();
+    // Taken after the hide, which may give the focus a new place on purpose (a page that leaves
+    // the whole screen comes home with it).
+    if (shown)
+        keepFocus(window);
 }
 
 void setTopmost(QWidget* window, bool on)

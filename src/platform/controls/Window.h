@@ -11,11 +11,14 @@ namespace platform {
 // Window operations the handlers call.
 
 // Displays and activates the window in its current size and position, restoring it first
-// when it is minimised.
+// when it is minimised. A window hidden by hideWindow or withdrawWindow gets back the focus
+// widget it had.
 void showWindow(QWidget* window);
 // Hides the window. A window that keeps a tray icon is minimised instead while the desktop has
 // no tray at all, as hidden it could not be brought back.
 void hideWindow(QWidget* window);
+// Hides a window that the program itself shows again later (showWindow).
+void withdrawWindow(QWidget* window);
 
 // Puts the window into the topmost band or takes it out, in place: it neither moves, resizes
 // nor gets activated, and its other flags stay. Works while the window is hidden (it takes

@@ -1,7 +1,8 @@
-"""A page's question keeps its focus out of sight and back: hidden to the tray with its window,
-or minimised with it, and brought back with the tray icon, and asked as the page leaves the
-whole screen, Return answers it as it would have before: 确定 for a confirm, the typed name
-for a prompt, 取消 for a download the page asks to save a program."""
+"""The program's windows keep their focus out of sight and back. A page's question hidden to the
+tray with its window, or minimised with it, and brought back with the tray icon, or asked as
+the page leaves the whole screen: Return answers it as it would have before (确定 for a
+confirm, the typed name for a prompt, 取消 for a download the page asks to save a program).
+The main window hidden to the tray and shown again: its keys still reach the page."""
 
 import os
 import shutil
@@ -61,7 +62,7 @@ CASES = [
 ]
 
 
-class DialogFocusTest(DesktopTestCase):
+class FocusKeptTest(DesktopTestCase):
     start_program = False
 
     @classmethod
@@ -143,6 +144,23 @@ class DialogFocusTest(DesktopTestCase):
             return box
         self.each_case([(f"full {band}", keys, told) for band, keys, told in CASES if told is not None],
                        away_and_back)
+
+    def test_the_page_keeps_its_keys_hidden_and_shown(self):
+        # The focus was lost on some rounds only: a few of them.
+        self.program = self.start_program_run(wait=False)
+        main = self.program.wait_main_window(shown=True)
+        self.portal.wait_for(self.hosts.main, "/tv")
+        for turn in range(1, 5):
+            with self.subTest(turn=turn):
+                loads = self.portal.count(self.hosts.main, "/tv")
+                self.program.choose("最小化")
+                self.program.wait_main_window(shown=False)
+                self.program.click_icon(button=1)
+                self.program.wait_main_window(shown=True)
+                self.desktop.wait(lambda: self.desktop.active_window() == main,
+                                  message="the window came back, but not active")
+                self.desktop.key("F5")
+                self.portal.wait_for(self.hosts.main, "/tv", count=loads + 1, timeout=30)
 
 
 if __name__ == "__main__":

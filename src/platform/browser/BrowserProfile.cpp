@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -21,6 +22,24 @@ QString programFolder(QStandardPaths::StandardLocation shared)
 {
     return QStandardPaths::writableLocation(shared) + QLatin1Char('/') + QGuiApplication::desktopFileName()
            + QLatin1Char('/');
+}
+
+// Once a run, whichever check finds it first: a second message would tell nothing new.
+bool& told()
+{
+    static bool instance = false;
+    return instance;
+}
+
+void tellNotKept(const QString& folder, const QString& why)
+{
+    if (told())
+        return;
+    told() = true;
+    qCWarning(lcBrowser).noquote() << "cannot keep the browser's data in" << QStringLiteral("\"%1\"").arg(folder) << "-"
+                                   << why;
+    // Not inside the caller: the dialog runs a loop of its own.
+    QTimer::singleShot(0, [folder] { PageDialog::alert(BrowserProfile::notKeptMessage(folder)); });
 }
 
 } // namespace
@@ -46,18 +65,14 @@ std::shared_ptr<BrowserProfile> BrowserProfile::shared()
     static std::weak_ptr<BrowserProfile> held;
     if (std::shared_ptr<BrowserProfile> profile = held.lock())
         return profile;
-    // Checked each time the profile is made; the viewer is told once a run.
-    static bool told = false;
+    // Checked each time the profile is made.
     const QString unwritable = unwritableFolder({storageFolder(), cacheFolder()});
     auto profile = std::make_shared<BrowserProfile>(unwritable.isEmpty(), nullptr);
     held = profile;
-    if (!unwritable.isEmpty() && !told) {
-        told = true;
-        qCWarning(lcBrowser) << "cannot keep the browser's data in" << unwritable
-                             << "- this run keeps it in memory only";
-        // Not inside the caller: the dialog runs a loop of its own.
-        QTimer::singleShot(0, [unwritable] { PageDialog::alert(notKeptMessage(unwritable)); });
-    }
+    if (!unwritable.isEmpty())
+        tellNotKept(unwritable, QStringLiteral("this run keeps it in memory only"));
+    else
+        profile->checkRoom();
     return profile;
 }
 
@@ -77,6 +92,31 @@ QString BrowserProfile::unwritableFolder(const QStringList& folders)
             return folder;
     }
     return {};
+}
+
+QString BrowserProfile::lackOfRoom(const QString& folder)
+{
+    const QStorageInfo disk(folder);
+    if (!disk.isValid() || !disk.isReady())
+        return {};
+    if (disk.isReadOnly())
+        return QStringLiteral("its disk is read-only");
+    const qint64 room = disk.bytesAvailable();
+    if (room < kMinRoomBytes)
+        return QStringLiteral("its disk has %1 KiB left").arg(room / 1024);
+    return {};
+}
+
+// Only the data folder: the HTTP cache sizes itself to the room there is, and losing it loses
+// nothing the viewer would miss.
+void BrowserProfile::checkRoom() const
+{
+    if (told() || isOffTheRecord())
+        return;
+    const QString folder = storageFolder();
+    const QString why = lackOfRoom(folder);
+    if (!why.isEmpty())
+        tellNotKept(folder, why);
 }
 
 QString BrowserProfile::notKeptMessage(const QString& folder)

@@ -10,7 +10,9 @@ namespace platform {
 // cookies, local storage, the HTTP cache) is there again at the next start. Qt's default
 // profile keeps all of it in memory only. What its pages download is saved (DownloadSaver).
 // Where those folders cannot be made or written (read-only, a full disk, another owner), the
-// profile keeps everything in memory for this run and the viewer is told so, once.
+// profile keeps everything in memory for this run and the viewer is told so. A disk that is
+// nearly full, at start or later while the program runs, is told the same way, the profile
+// staying on disk: once a run in all.
 class BrowserProfile : public QWebEngineProfile {
     Q_OBJECT
 public:
@@ -32,6 +34,18 @@ public:
 
     // The first of the given folders that cannot be made, or written into; empty when all can.
     static QString unwritableFolder(const QStringList& folders);
+    // With less room than this left for the viewer's files, the engine's stores in the data
+    // folder may fail to write: local storage keeps a log of up to 4 MiB, turns it into a table,
+    // and compacts tables by writing the new ones before the old go, while the cookies' and the
+    // session's stores write with their journals. A few times that; a disk in use seldom has
+    // so little.
+    static constexpr qint64 kMinRoomBytes = qint64(16) * 1024 * 1024;
+    // Why the data folder's disk cannot keep what the engine writes (read-only, or with less
+    // than kMinRoomBytes left); empty while it can, and when that cannot be told. One look at
+    // the file system, no write: cheap enough for every page load.
+    static QString lackOfRoom(const QString& folder);
+    // Looks again (a page loads, the window hides): a disk that has filled since is told.
+    void checkRoom() const;
     // What the viewer is told when the folder cannot keep anything.
     static QString notKeptMessage(const QString& folder);
 };

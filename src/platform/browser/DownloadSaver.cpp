@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -92,6 +93,20 @@ QString shownSize(qint64 bytes)
     for (; size >= 1024 && unit < 3; ++unit)
         size /= 1024;
     return QStringLiteral("%1 %2").arg(size, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}
+
+// Why a download that ended was not saved, for the log.
+QString failure(const QWebEngineDownloadRequest& download)
+{
+    switch (download.state()) {
+    case QWebEngineDownloadRequest::DownloadInterrupted:
+        return QString::fromLatin1(QMetaEnum::fromType<QWebEngineDownloadRequest::DownloadInterruptReason>().valueToKey(
+            download.interruptReason()));
+    case QWebEngineDownloadRequest::DownloadCompleted:
+        return QStringLiteral("not moved into the download folder");
+    default:
+        return QStringLiteral("cancelled");
+    }
 }
 
 } // namespace
@@ -304,9 +319,12 @@ void DownloadSaver::settle(QWebEngineDownloadRequest* download, const std::share
         const QFileDevice::Permissions exec =
             QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         QFile::setPermissions(path, QFile::permissions(path) & ~exec);
-    } else if (download->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
+    } else {
+        // Said in the log with the engine's reason (a full disk, a server that broke off).
+        qCWarning(lcBrowser).noquote() << "download failed:" << path << "-" << failure(*download);
         // An interrupted download waits to be resumed, its part on disk; cancelled, the part goes.
-        download->cancel();
+        if (download->state() == QWebEngineDownloadRequest::DownloadInterrupted)
+            download->cancel();
     }
     // Not inside the engine's call: the message runs a loop of its own.
     QTimer::singleShot(0, this, [path, saved] { PageDialog::alert(message(path, saved)); });

@@ -88,6 +88,9 @@ void WebBrowser::makePage()
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // a TV page starts playing
     connect(page_, &QWebEnginePage::fullScreenRequested, this, &WebBrowser::onFullScreenRequested);
     connect(page_, &BrowserPage::fullScreenEnding, this, &WebBrowser::leaveFullScreen);
+    // The disk may fill while the program runs for days: what a page is about to store is
+    // looked at as it loads.
+    connect(page_, &QWebEnginePage::loadStarted, this, [this] { profile_->checkRoom(); });
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->media(), &PageMedia::changed, this, &WebBrowser::mediaChanged);
     // A compositing window manager (mutter) can miss what a window draws in the moments after
@@ -263,9 +266,12 @@ bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Hide:
             // Hidden to the tray (or by the menu's hide): the full-screen page comes home
-            // rather than staying on a screen the viewer has just cleared.
+            // rather than staying on a screen the viewer has just cleared. The disk is looked
+            // at too: the page may then play on unseen for days without another load.
             leaveFullScreen();
             updateScreenSaver();
+            if (profile_)
+                profile_->checkRoom();
             break;
         case QEvent::Show:
         case QEvent::WindowStateChange:

@@ -7,6 +7,7 @@ The disk is a small tmpfs of its own (mounting needs root, as in CI; elsewhere t
 skipped), which the test fills while the program runs."""
 
 import os
+import shutil
 import subprocess
 import unittest
 
@@ -64,6 +65,8 @@ class FillingDiskTest(DesktopTestCase):
     # -- the disk -----------------------------------------------------------------------
 
     def mount(self):
+        if not shutil.which("mount"):
+            self.skipTest("no mount command here")
         folder = os.path.join(self.session.dir, f"{self._testMethodName}-disk")
         os.makedirs(folder, exist_ok=True)
         done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={DISK},mode=0755", "tmpfs", folder],

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,46 +20,28 @@ namespace platform {
 
 namespace {
 
-constexpr char kKeptFocusName[] = "platformKeptFocus";
-
 // The focus widget of a hidden window, for when it shows again. Hidden, a window can still be
 // made the active one: the window manager's focus-in for it, sent before the hide (a menu that
 // closed gave it back the focus), reaches Qt after it. Qt then finds the focus widget hidden
 // and moves the focus on as by Tab, or drops it: a dialog's Return answered otherwise (取消 for
 // a confirm, the default for a prompt), and the page lost its keys until a click.
-class KeptFocus : public QObject {
-public:
-    KeptFocus(QWidget* window, QWidget* focus) : QObject(window), focus_(focus)
-    {
-        setObjectName(QLatin1String(kKeptFocusName));
-    }
-    QWidget* focus() const { return focus_; }
-
-private:
-    QPointer<QWidget> focus_;
-};
-
-KeptFocus* keptFocus(const QWidget* window)
-{
-    return window->findChild<KeptFocus*>(QLatin1String(kKeptFocusName), Qt::FindDirectChildrenOnly);
-}
+constexpr char kKeptFocusProperty[] = "platformKeptFocus";
+using KeptFocus = QPointer<QWidget>;
 
 void keepFocus(QWidget* window)
 {
-    delete keptFocus(window);
-    if (QWidget* focus = window->focusWidget())
-        new KeptFocus(window, focus);
+    window->setProperty(kKeptFocusProperty, QVariant::fromValue(KeptFocus(window->focusWidget())));
 }
 
 // Given back before the window shows: showing a dialog hands the focus widget it then has a
 // focus-in of its own, and a button that gets one becomes the default.
 void restoreFocus(QWidget* window)
 {
-    KeptFocus* kept = keptFocus(window);
-    if (!kept)
+    const QVariant kept = window->property(kKeptFocusProperty);
+    if (!kept.isValid())
         return;
-    QWidget* focus = kept->focus();
-    delete kept;
+    window->setProperty(kKeptFocusProperty, QVariant());
+    QWidget* focus = kept.value<KeptFocus>();
     if (focus && focus->window() == window)
         focus->setFocus(Qt::OtherFocusReason);
 }

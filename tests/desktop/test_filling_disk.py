@@ -183,8 +183,15 @@ class FillingDiskTest(DesktopTestCase):
         self.answer_dialog(failed, "Return")
         self.assertRegex(self.program.log(), f"download failed: .*/{BIG_NAME} - FileNoSpace")
         self.assertEqual(self.told(), 1)
-        self.desktop.wait(lambda: not os.listdir(self.saved) if os.path.isdir(self.saved) else True,
-                          message="the part that did not fit stayed")
+        left = []
+
+        def cleared():
+            left[:] = os.listdir(self.saved) if os.path.isdir(self.saved) else []
+            return not left
+        try:
+            self.desktop.wait(cleared)
+        except TimeoutError:
+            self.fail(f"the part that did not fit stayed: {left}")
         self.assertTrue(self.program.alive())
 
 

@@ -64,15 +64,30 @@ QString fitted(const QString& name, const QString& tail)
     return leftBytes(name.left(dot), room) + tail + extension;
 }
 
+// Where a newer engine writes a download until it is complete: beside its path.
+QString partBeside(const QString& path)
+{
+    return path + QStringLiteral(".download");
+}
+
 // The engine overwrites what is at the path it is given, and a cleaned name may be one the
-// folder already has: "name (2).ext" then, as the engine names its own.
+// folder already has: "name (2).ext" then, as the engine names its own. Nothing is beside it
+// either, so that what is found there later is the engine's own part.
 QString unusedName(const QString& folder, const QString& name)
 {
     const QDir dir(folder);
     QString candidate = name;
-    for (int n = 1; dir.exists(candidate); ++n)
+    for (int n = 1; dir.exists(candidate) || dir.exists(partBeside(candidate)); ++n)
         candidate = fitted(name, QStringLiteral(" (%1)").arg(n));
     return candidate;
+}
+
+// What the engine wrote of a download given up, at its path or beside it. A cancelled download
+// that had broken off leaves its part behind with newer engines.
+void removePart(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(partBeside(path));
 }
 
 QString shownHost(const QUrl& url)
@@ -214,6 +229,8 @@ void DownloadSaver::onRequested(QWebEngineDownloadRequest* download)
             disconnect(first.download, nullptr, this, nullptr);
         first.held->answered = true;
         download->cancel();
+        removePart(first.part);
+        qCWarning(lcBrowser).noquote() << "download failed:" << first.path << "- broken off";
         QTimer::singleShot(0, this, [path = first.path] { PageDialog::alert(message(path, false)); });
         return;
     }
@@ -274,10 +291,9 @@ void DownloadSaver::onRequested(QWebEngineDownloadRequest* download)
         held->answered = true;
         if (!yes) {
             disconnect(download, nullptr, this, nullptr);
-            started_.remove(download->id());
-            const QString part = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+            const QString part = started_.take(download->id()).part;
             download->cancel();
-            QFile::remove(part); // a download that completed while asked about is no longer the engine's
+            removePart(part); // a download that completed while asked about is no longer the engine's
         } else if (download->state() == QWebEngineDownloadRequest::DownloadInProgress) {
             download->resume();
         } else {
@@ -288,9 +304,8 @@ void DownloadSaver::onRequested(QWebEngineDownloadRequest* download)
 
 void DownloadSaver::watch(QWebEngineDownloadRequest* download, const std::shared_ptr<Held>& held, bool asked)
 {
-    const QString shown = asked ? QDir(folder()).filePath(held->name)
-                                : QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-    started_.insert(download->id(), Started{download, held, shown});
+    const QString part = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    started_.insert(download->id(), Started{download, held, asked ? QDir(folder()).filePath(held->name) : part, part});
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
             [this, download, held, asked](QWebEngineDownloadRequest::DownloadState state) {
                 if (state == QWebEngineDownloadRequest::DownloadRequested
@@ -305,8 +320,9 @@ void DownloadSaver::watch(QWebEngineDownloadRequest* download, const std::shared
 void DownloadSaver::settle(QWebEngineDownloadRequest* download, const std::shared_ptr<Held>& held)
 {
     disconnect(download, nullptr, this, nullptr); // told once
-    // The path the viewer knows: the engine forgets its name once a download broke off.
-    QString path = started_.take(download->id()).path;
+    // The paths the viewer and the engine know: the engine forgets them once a download broke off.
+    const Started started = started_.take(download->id());
+    QString path = started.path;
     bool saved = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
     if (held && saved) {
         const QString there = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
@@ -325,6 +341,7 @@ void DownloadSaver::settle(QWebEngineDownloadRequest* download, const std::share
         // An interrupted download waits to be resumed, its part on disk; cancelled, the part goes.
         if (download->state() == QWebEngineDownloadRequest::DownloadInterrupted)
             download->cancel();
+        removePart(started.part);
     }
     // Not inside the engine's call: the message runs a loop of its own.
     QTimer::singleShot(0, this, [path, saved] { PageDialog::alert(message(path, saved)); });

@@ -53,6 +53,7 @@ private:
         QPointer<QWebEngineDownloadRequest> download;
         std::shared_ptr<Held> held;
         QString path; // as told to the viewer
+        QString part; // where the engine writes it
     };
 
     void onRequested(QWebEngineDownloadRequest* download);

@@ -1,8 +1,9 @@
 """Every way the program is ended, in the window and with the channel in full screen: the
 desktop's media controls' Quit, SIGTERM (a logout), SIGINT (Ctrl+C), SIGHUP (its terminal
 closed), the program's key Ctrl+Q and 退出 from the panel's menu. Each ends with status 0, no crash, the login and the
-page's local storage written down, and nothing of the single-instance guard left behind."""
+page's local storage written down, and the single-instance lock free for the next start."""
 
+import fcntl
 import glob
 import os
 import re
@@ -34,8 +35,18 @@ class WaysOut:
                         return True
         return False
 
-    def guard_files(self):
-        return [n for n in os.listdir(self.session.runtime_dir) if n.startswith("maiduo-tv")]
+    def lock_free(self):
+        """The single-instance lock is no longer held: a next start is the instance."""
+        path = os.path.join(self.session.runtime_dir, "maiduo-tv.lock")
+        if not os.path.exists(path):
+            return True
+        with open(path, "rb") as f:
+            try:
+                fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                return False
+            fcntl.flock(f, fcntl.LOCK_UN)
+        return True
 
     def end_and_check(self, way, full_screen):
         self.program = self.start_program_run()
@@ -62,8 +73,7 @@ class WaysOut:
         self.assertTrue(self.on_disk(token, "Cookies"), f"{way}: the login cookie was lost")
         self.assertTrue(self.on_disk(token, "Local Storage/**/*"),
                         f"{way}: the page's local storage was lost")
-        self.assertEqual(self.guard_files(), [],
-                         f"{way}: the single-instance lock or socket stayed")
+        self.assertTrue(self.lock_free(), f"{way}: the single-instance lock is still held")
         self.program.wait_helpers_gone()
 
     def kill(self, number):

@@ -14,8 +14,10 @@ import argparse
 import os
 import sys
 import threading
+import time
 
 WATCHER = "org.kde.StatusNotifierWatcher"
+WATCHER_PATH = "/StatusNotifierWatcher"
 ITEM_IFACE = "org.kde.StatusNotifierItem"
 WATCHER_XML = """
 <node>
@@ -35,7 +37,7 @@ WATCHER_XML = """
 class Watcher:
     """org.kde.StatusNotifierWatcher on a bus, served from a thread of its own."""
 
-    def __init__(self, address, hold_first_question=False):
+    def __init__(self, address, hold_first_question=False, answer_after=0.0):
         from gi.repository import Gio, GLib
         self.Gio, self.GLib = Gio, GLib
         self.items = []  # (sender, service) of each registration
@@ -43,6 +45,11 @@ class Watcher:
         # only on answer_held().
         self.hold_first_question = hold_first_question
         self.held = None
+        # Seconds every call waits for its answer; None: no call is ever answered.
+        self.answer_after = answer_after
+        # Monotonic time at which each call came, with its sender and member.
+        self.calls = []
+        self.answers_sent = 0
         self.context = GLib.MainContext.new()
         self.loop = GLib.MainLoop.new(self.context, False)
         self.ready = threading.Event()
@@ -61,9 +68,11 @@ class Watcher:
                      | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
             self.bus = Gio.DBusConnection.new_for_address_sync(self.address, flags, None, None)
             info = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
-            self.bus.register_object("/StatusNotifierWatcher", info, self._call, self._get, None)
+            self.bus.register_object(WATCHER_PATH, info, self._call, self._get, None)
             if self.hold_first_question:
                 self.bus.add_filter(self._hold)
+            if self.answer_after != 0.0:
+                self.bus.add_filter(self._slow)
             reply = self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                        "org.freedesktop.DBus", "RequestName",
                                        GLib.Variant("(su)", (WATCHER, 4)), None,
@@ -104,6 +113,40 @@ class Watcher:
                 self.held = message
                 return None
         return message
+
+    def _slow(self, conn, message, incoming):
+        # Every call is taken here and answered by _answer() after answer_after seconds, or
+        # never: the bus's own worker thread must not sleep, as the watcher's own calls (to
+        # the item) go through it too.
+        Gio, GLib = self.Gio, self.GLib
+        if not incoming or message.get_message_type() != Gio.DBusMessageType.METHOD_CALL:
+            return message
+        self.calls.append((time.monotonic(), message.get_sender(), message.get_member()))
+        if self.answer_after is not None:
+            source = GLib.timeout_source_new(int(self.answer_after * 1000))
+            source.set_callback(lambda *_: self._answer(message))
+            source.attach(self.context)
+        return None
+
+    def _answer(self, message):
+        Gio, GLib = self.Gio, self.GLib
+        iface, member = message.get_interface(), message.get_member()
+        body = message.get_body().unpack() if message.get_body() is not None else ()
+        reply = Gio.DBusMessage.new_method_reply(message)
+        if iface == "org.freedesktop.DBus.Introspectable" and member == "Introspect":
+            reply.set_body(GLib.Variant("(s)", (WATCHER_XML,)))
+        elif iface == "org.freedesktop.DBus.Properties" and member == "Get":
+            reply.set_body(GLib.Variant("(v)", (self._get(None, None, None, body[0], body[1]),)))
+        elif member == "RegisterStatusNotifierItem":
+            self.items.append((message.get_sender(), body[0]))
+            self.bus.emit_signal(None, WATCHER_PATH, WATCHER, "StatusNotifierItemRegistered",
+                                 GLib.Variant("(s)", (body[0],)))
+        elif member != "RegisterStatusNotifierHost":
+            reply = Gio.DBusMessage.new_method_error_literal(
+                message, "org.freedesktop.DBus.Error.UnknownMethod", member)
+        self.bus.send_message(reply, Gio.DBusSendMessageFlags.NONE)
+        self.answers_sent += 1
+        return False
 
     def answer_held(self):
         GLib, Gio = self.GLib, self.Gio

@@ -70,14 +70,15 @@ void showWindow(QWidget* window)
 
 void hideWindow(QWidget* window)
 {
-    // Hidden, a window with a tray icon comes back only through that icon. On a desktop with
-    // no tray to show it (GNOME without its tray extension), hiding would leave a running
-    // program that nothing on screen reaches, so the window is minimised instead: the taskbar,
-    // the dash and Alt+Tab still have it. Once a tray is there, hiding works as usual. Whether
-    // one is there is what the desktop last told: nothing here waits on the session bus.
-    const bool keepsTrayIcon =
-        window->findChild<QObject*>(QLatin1String(TrayHosts::kTrayIconName), Qt::FindDirectChildrenOnly) != nullptr;
-    if (keepsTrayIcon && !TrayHosts::isTrayAvailable()) {
+    // Hidden, a window with a tray icon comes back only through that icon. Where no tray is
+    // known to show it (GNOME without its tray extension, a tray still starting, a watcher that
+    // says a host is there when none draws), hiding would leave a running program that nothing
+    // on screen reaches, so the window is minimised instead: the taskbar, the dash and Alt+Tab
+    // still have it. Once a tray has drawn the icon, hiding works as usual. The icon tells from
+    // what it has heard: nothing here waits on the session bus.
+    const QObject* icon =
+        window->findChild<QObject*>(QLatin1String(TrayHosts::kTrayIconName), Qt::FindDirectChildrenOnly);
+    if (icon && !icon->property(TrayHosts::kTrayIconShownProperty).toBool()) {
         window->showMinimized();
         return;
     }

@@ -14,8 +14,8 @@ namespace platform {
 // when it is minimised. A window hidden by hideWindow or withdrawWindow gets back the focus
 // widget it had.
 void showWindow(QWidget* window);
-// Hides the window. A window that keeps a tray icon is minimised instead while the desktop has
-// no tray at all, as hidden it could not be brought back.
+// Hides the window. A window that keeps a tray icon is minimised instead while no tray is known
+// to show the icon, as hidden it could not be brought back.
 void hideWindow(QWidget* window);
 // Hides a window that the program itself shows again later (showWindow).
 void withdrawWindow(QWidget* window);

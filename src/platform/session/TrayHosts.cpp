@@ -12,7 +12,11 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -23,7 +27,11 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
-std::optional<bool>& trayAvailableForTesting()
+// A watcher that keeps answering late is asked again this many times in a row; then the
+// program waits for it to speak by itself.
+constexpr int kLateAnswersAskedAgain = 3;
+
+std::optional<bool>& forcedAvailability()
 {
     static std::optional<bool> value;
     return value;
@@ -41,7 +49,7 @@ void connectWatcherSignal(const QDBusConnection& bus, const QString& name, QObje
 
 bool TrayHosts::isTrayAvailable()
 {
-    if (const std::optional<bool> forced = trayAvailableForTesting())
+    if (const std::optional<bool> forced = forcedAvailability())
         return *forced;
     // Asked of the desktop directly: asking the toolkit would settle its tray protocol for the
     // whole run, before a tray may even be there.
@@ -50,7 +58,12 @@ bool TrayHosts::isTrayAvailable()
 
 void TrayHosts::setTrayAvailableForTesting(std::optional<bool> available)
 {
-    trayAvailableForTesting() = available;
+    forcedAvailability() = available;
+}
+
+std::optional<bool> TrayHosts::trayAvailableForTesting()
+{
+    return forcedAvailability();
 }
 
 TrayHosts* TrayHosts::instance()
@@ -86,12 +99,52 @@ bool TrayHosts::xembedTrayPresent()
     return x11::systemTrayPresent();
 }
 
+bool TrayHosts::readyForIcon()
+{
+    if (!toolkitSettled_) {
+        settleToolkit();
+        return false;
+    }
+    // An icon that may speak StatusNotifierItem (a host is there, or the watcher has not said)
+    // has the toolkit ask the watcher again as it is made: not while the watcher is late.
+    const bool mayBeItem = statusNotifierHost_ || !known_;
+    return prompt_ || !mayBeItem;
+}
+
+void TrayHosts::settleToolkit()
+{
+    if (toolkitSettling_)
+        return;
+    toolkitSettling_ = true;
+    QElapsedTimer clock;
+    clock.start();
+    // The toolkit settles which protocol its icons speak as it makes its first icon, and keeps
+    // that for the process. Made here on a thread of its own and never shown, that first icon
+    // takes the toolkit's wait on the watcher off the GUI thread; no icon is made there before
+    // it is done.
+    QThread* thread = QThread::create([] { const QSystemTrayIcon probe; });
+    thread->setObjectName(QStringLiteral("tray protocol"));
+    connect(thread, &QThread::finished, this, [this, clock] {
+        toolkitSettled_ = true;
+        if (clock.elapsed() > kPromptAnswerMs)
+            qCWarning(lcTray) << "the toolkit waited" << clock.elapsed()
+                              << "ms for the StatusNotifierWatcher before it chose a tray protocol";
+        notify();
+    });
+    // Never deleted while it runs: at exit it may still wait on a watcher that hangs.
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
 void TrayHosts::watcherOwnerChanged(const QString& newOwner)
 {
     ++heard_;
-    // A new watcher knows of no host until it says so.
+    // A new watcher knows of no host until it says so, and has not been late yet.
     statusNotifierHost_ = false;
     known_ = true;
+    prompt_ = true;
+    lastAnswered_ = true;
+    lateAnswers_ = 0;
     if (!newOwner.isEmpty())
         askWatcher();
     notify();
@@ -100,6 +153,7 @@ void TrayHosts::watcherOwnerChanged(const QString& newOwner)
 void TrayHosts::hostRegistered()
 {
     ++heard_;
+    lateAnswers_ = 0;
     statusNotifierHost_ = true;
     known_ = true;
     notify();
@@ -109,6 +163,7 @@ void TrayHosts::hostUnregistered()
 {
     // Other hosts may still be there: the watcher knows.
     ++heard_;
+    lateAnswers_ = 0;
     askWatcher();
 }
 
@@ -121,30 +176,57 @@ void TrayHosts::askWatcher()
     get.setAutoStartService(false);
     known_ = false;
     const unsigned long long asked = heard_;
-    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, asked](QDBusPendingCallWatcher* answered) {
-        answered->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *answered;
-        if (reply.isError()) {
-            // The bus's answer for a name no one holds, as the call does not start a service.
-            if (reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-                qCDebug(lcTray) << "no StatusNotifierWatcher on the session bus";
-            else
-                qCWarning(lcTray) << "the StatusNotifierWatcher did not tell whether a host is there:"
-                                  << reply.error().name() << reply.error().message();
-        }
-        if (asked != heard_)
-            return; // the watcher has spoken since
-        statusNotifierHost_ = !reply.isError() && reply.value().variant().toBool();
-        known_ = true;
-        notify();
+    const unsigned long long question = ++lastQuestion_;
+    lastAnswered_ = false;
+    QElapsedTimer clock;
+    clock.start();
+    // Still open after the bound, the question makes the watcher late whatever it says after.
+    QTimer::singleShot(kPromptAnswerMs, this, [this, question] {
+        if (question == lastQuestion_ && !lastAnswered_)
+            prompt_ = false;
     });
+    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, asked, question, clock](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *answered;
+                if (reply.isError()) {
+                    // The bus's answer for a name no one holds, as the call does not start a service.
+                    if (reply.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+                        qCDebug(lcTray) << "no StatusNotifierWatcher on the session bus";
+                    else
+                        qCWarning(lcTray)
+                            << "the StatusNotifierWatcher did not tell whether a host is there:" << reply.error().name()
+                            << reply.error().message();
+                }
+                const bool latest = question == lastQuestion_;
+                if (latest) {
+                    lastAnswered_ = true;
+                    prompt_ = clock.elapsed() <= kPromptAnswerMs;
+                    if (!prompt_)
+                        qCWarning(lcTray) << "the StatusNotifierWatcher answered after" << clock.elapsed() << "ms";
+                }
+                if (asked == heard_) { // else the watcher has spoken since
+                    statusNotifierHost_ = !reply.isError() && reply.value().variant().toBool();
+                    known_ = true;
+                }
+                // A watcher busy for a moment answers the next question in time; one that never
+                // answers (the bus's timeout) is not asked again.
+                if (latest && prompt_)
+                    lateAnswers_ = 0;
+                else if (latest && !reply.isError() && lateAnswers_ < kLateAnswersAskedAgain) {
+                    ++lateAnswers_;
+                    askWatcher();
+                }
+                if (asked == heard_)
+                    notify();
+            });
 }
 
 void TrayHosts::notify()
 {
-    qCDebug(lcTray) << "trays changed: StatusNotifierItem host" << statusNotifierHost_ << "known" << known_
-                    << "XEmbed tray" << xembedTrayPresent();
+    qCDebug(lcTray) << "trays changed: StatusNotifierItem host" << statusNotifierHost_ << "known" << known_ << "in time"
+                    << prompt_ << "XEmbed tray" << xembedTrayPresent() << "toolkit settled" << toolkitSettled_;
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #include "TrayIcon.h"
 
+#include "DrawnIconEngine.h"
 #include "ExportedMenu.h"
 #include "NotifyIconData.h"
 #include "PlatformLog.h"
@@ -44,7 +45,10 @@ void TrayIcon::update(const NotifyIconData& data)
         sendsMessages_ = true;
     }
     if (data.uFlags & NIF_ICON)
-        icon_ = data.hIcon;
+        icon_ = QIcon(new DrawnIconEngine(data.hIcon, [self = QPointer<TrayIcon>(this)] {
+            if (self)
+                self->drawn();
+        }));
     if (data.uFlags & NIF_TIP)
         toolTip_ = data.szTip;
     if (tray_) {
@@ -56,12 +60,12 @@ void TrayIcon::update(const NotifyIconData& data)
 void TrayIcon::show()
 {
     wanted_ = true;
-    if (!tray_ && isTrayAvailable())
-        makeIcon();
-    if (tray_) {
-        tray_->show();
-        shown();
+    if (!tray_) {
+        makeIconWhenReady();
+        return;
     }
+    tray_->show();
+    shown();
 }
 
 void TrayIcon::remove()
@@ -75,6 +79,50 @@ void TrayIcon::remove()
 QMenu* TrayIcon::exportedMenu() const
 {
     return exported_ ? exported_->menu() : nullptr;
+}
+
+bool TrayIcon::isShownInTray() const
+{
+    if (const std::optional<bool> forced = TrayHosts::trayAvailableForTesting())
+        return *forced;
+    if (!tray_ || !tray_->isVisible() || !drawn_)
+        return false;
+    // An item is read again by every new host, and drawn_ goes with the last host; a docked
+    // icon is shown only while its tray holds it.
+    return !docked_ || x11::systemTrayPresent();
+}
+
+void TrayIcon::makeIconWhenReady()
+{
+    if (!isTrayAvailable())
+        return;
+    // Tests that settle the trays have the icon at once; otherwise changed() comes when ready.
+    if (!TrayHosts::trayAvailableForTesting() && !hosts_->readyForIcon())
+        return;
+    makeIcon();
+    tray_->show();
+    shown();
+}
+
+void TrayIcon::drawn()
+{
+    if (drawn_ || !tray_)
+        return;
+    // A tray that goes leaves the docked icon on the root window, where it paints too.
+    if (docked_ && !x11::systemTrayPresent())
+        return;
+    drawn_ = true;
+    qCInfo(lcTray) << "the tray drew the icon";
+}
+
+void TrayIcon::forgetDrawnIfTrayGone()
+{
+    const bool gone =
+        docked_ ? !x11::systemTrayPresent() : hosts_->statusNotifierKnown() && !hosts_->statusNotifierHostReady();
+    if (drawn_ && gone) {
+        drawn_ = false;
+        qCInfo(lcTray) << "the tray that drew the icon is gone";
+    }
 }
 
 void TrayIcon::makeIcon()
@@ -183,13 +231,12 @@ void TrayIcon::watchDockedWidget()
 
 void TrayIcon::trayChanged()
 {
+    forgetDrawnIfTrayGone();
     // One look at the trays; what follows acts on it and on the icon it made.
     if (!wanted_ || !isTrayAvailable())
         return;
     if (!tray_) {
-        makeIcon();
-        tray_->show();
-        shown();
+        makeIconWhenReady();
         return;
     }
     if (!kindKnown_)

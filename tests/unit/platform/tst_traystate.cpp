@@ -1,7 +1,8 @@
 // The tray's presence as the StatusNotifierWatcher tells it, on a session bus of the test's own
 // with a watcher of the test's own: followed from what the watcher says, never asked for on the
 // way (a hide does not wait on a watcher that never answers), and an icon is either made and
-// shown or not made at all, however the host comes and goes.
+// shown or not made at all, however the host comes and goes. The icon counts as shown only once
+// a host has read it, and only while a host is there.
 #include "AppTestMain.h"
 #include "Form.h"
 #include "NotifyIcon.h"
@@ -144,6 +145,20 @@ bool trayAvailable()
 {
     return platform::TrayIcon::isTrayAvailable();
 }
+
+// What a StatusNotifierItem host has the toolkit do as it reads the item's icon to draw it.
+void drawAsAHost(QWidget* window)
+{
+    const QIcon icon = iconOf(window)->systemTrayIcon()->icon();
+    for (const QSize& size : icon.availableSizes())
+        (void)icon.pixmap(size);
+    (void)icon.pixmap(QSize(22, 22));
+}
+
+bool shownInTray(QWidget* window)
+{
+    return iconOf(window)->property(platform::TrayHosts::kTrayIconShownProperty).toBool();
+}
 } // namespace
 
 class tst_traystate : public QObject {
@@ -246,9 +261,16 @@ private slots:
         QVERIFY(window.isMinimized());
         QCOMPARE(watcher_->questionsSoFar(), 1);
 
-        // The watcher says a host registered: the next hide hides, still without a question.
+        // The watcher says a host registered: its word is no icon on screen, and the window is
+        // still minimised, without a question.
         watcher_->say(kRegistered);
         QTRY_VERIFY(trayAvailable());
+        QTRY_VERIFY(iconOf(&window)->systemTrayIcon());
+        window.showNormal();
+        platform::hideWindow(&window);
+        QVERIFY(window.isMinimized());
+        // The host reads the icon, as it does to draw it: the next hide hides.
+        drawAsAHost(&window);
         window.showNormal();
         platform::hideWindow(&window);
         QVERIFY(window.isHidden());
@@ -286,6 +308,38 @@ private slots:
         watcher_->say(kUnregistered);
         QTRY_VERIFY(!trayAvailable());
         QVERIFY(icon->systemTrayIcon());
+    }
+
+    void shownOnlyWhileAHostThatDrewItIsThere()
+    {
+        WatcherObject& watcher = watcher_->object();
+        watcher.host = true;
+        QVERIFY(watcher_->come());
+        platform::Form window;
+        QVERIFY(platform::notifyIcon(platform::NIM_ADD, record(&window)));
+        QTRY_VERIFY(iconOf(&window)->systemTrayIcon());
+        // Made and shown, and said to be wanted by a host: still nobody has drawn it.
+        QVERIFY(iconOf(&window)->systemTrayIcon()->isVisible());
+        QVERIFY(!shownInTray(&window));
+        drawAsAHost(&window);
+        QVERIFY(shownInTray(&window));
+
+        // The last host goes: what it drew is gone with it, and a new host shows the icon only
+        // once it has read it.
+        watcher.host = false;
+        watcher_->say(kUnregistered);
+        QTRY_VERIFY(!shownInTray(&window));
+        watcher.host = true;
+        watcher_->say(kRegistered);
+        QTRY_VERIFY(trayAvailable());
+        QCoreApplication::processEvents();
+        QVERIFY(!shownInTray(&window));
+        drawAsAHost(&window);
+        QVERIFY(shownInTray(&window));
+
+        // So does a watcher that is replaced.
+        watcher_->leave();
+        QTRY_VERIFY(!shownInTray(&window));
     }
 
 private:

@@ -84,6 +84,9 @@ class XfceTrayMenuTest(DesktopTestCase):
 
         self.choose("最小化")
         self.desktop.wait(lambda: not self.program.main_shown(), message="最小化 did not hide")
+        # Hidden to the panel, which drew the icon, not minimised as where no tray shows it.
+        self.desktop.wait(lambda: not self.program.in_taskbar(),
+                          message="最小化 minimised the window as if no tray showed the icon")
         self.session.sni.activate(self.program.sni_item, "Activate")
         self.desktop.wait(self.program.main_shown, message="a click on the icon did not show it")
         self.choose("最小化")

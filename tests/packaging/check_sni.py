@@ -8,10 +8,16 @@ hide to that tray on close and come back on Activate.
 
 Then, beside an XEmbed tray as on XFCE's panel, a watcher that keeps the program's own question
 (is a host there?) unanswered until the item has registered: the item must carry its menu from
-its registration on, for a host reads the menu then and hears of no later change."""
+its registration on, for a host reads the menu then and hears of no later change.
+
+Last, watchers that fail the program, beside the XEmbed tray: one that never answers, one that
+answers every call late, and one that says a host is there when nobody draws the icon. The
+window must not wait for any of them, and closing it must not hide it to nowhere: until a tray
+has drawn the icon, it is minimised."""
 
 import argparse
 import os
+import signal
 import sys
 import threading
 import time
@@ -265,6 +271,114 @@ def menu_from_the_registration_on(args):
             watcher.stop()
 
 
+# The bus's reply timeout (libdbus's default, which Qt's calls keep): a call that the program
+# waited for ended no sooner.
+BUS_TIMEOUT = 25.0
+
+
+def closing_minimises(session, program, window, what):
+    """Closing minimises the window (still in the taskbar); activated, it is back."""
+    desk = session.desktop
+    desk.request_close(window)
+    desk.wait(lambda: "_NET_WM_STATE_HIDDEN" in desk.wm_state(window), 30,
+              f"closing {what} did not minimise the main window")
+    if not program.in_taskbar():
+        raise AssertionError(f"closing {what} hid the main window to nowhere")
+    desk.activate(window)
+    desk.wait(lambda: "_NET_WM_STATE_HIDDEN" not in desk.wm_state(window)
+              and program.main_shown(), 30, f"the window minimised {what} did not come back")
+
+
+def hides(session, program, window, where):
+    """Closing hides the window (withdrawn: the taskbar drops it), as a tray shows the icon."""
+    session.desktop.request_close(window)
+    program.wait_main_window(shown=False, timeout=30)
+    session.desktop.wait(lambda: not program.in_taskbar(), 30,
+                         f"closing did not hide the window {where}: it stays in the taskbar")
+
+
+def watchers_that_fail(args):
+    from harness import Portal, Program, Session
+
+    def registered(watcher):
+        return any(member == "RegisterStatusNotifierItem" for _, _, member in watcher.calls)
+
+    cases = [("never-answers", None), ("answers-late", 4.0), ("lies", 0.0)]
+    for name, answer_after in cases:
+        log_dir = os.path.join(args.log_dir, name)
+        os.makedirs(log_dir, exist_ok=True)
+        with Portal(log_path=os.path.join(log_dir, "portal.log")) as portal, \
+                Session(log_dir=log_dir) as session:
+            desk = session.desktop
+            watcher = Watcher(session.bus_address, answer_after=answer_after)
+            try:
+                program = Program(session, args.program_dir, portal).start()
+                window = program.wait_main_window()
+                shown = time.monotonic()
+                what = f"with a watcher that {name.replace('-', ' ')}"
+                if answer_after != 0.0:
+                    # The program asks as it starts, before its window is shown.
+                    desk.wait(lambda: watcher.calls, 30, "the program never asked the watcher")
+                    if watcher.answers_sent:
+                        raise AssertionError(f"the window waited for an answer {what}")
+                    waited = shown - watcher.calls[0][0]
+                    if waited >= BUS_TIMEOUT:
+                        raise AssertionError(f"the window came {waited:.1f} s after the program "
+                                             f"asked the watcher, once the bus gave up {what}")
+                    print(f"ok: window {waited:.1f} s after the first question, {what}")
+
+                if answer_after is None:
+                    if program.tray_icon() is None:
+                        closing_minimises(session, program, window, what)
+                    # The toolkit gives the watcher up after the bus's timeout and docks the icon
+                    # in the XEmbed tray (Qt 6.4), or speaks to it as it is (later Qt), where
+                    # nobody draws the icon and closing goes on minimising.
+                    kind = desk.wait(lambda: "XEmbed" if program.tray_icon()
+                                     else "item" if registered(watcher) else None,
+                                     BUS_TIMEOUT + 35, "the toolkit never made the icon")
+                    if kind == "XEmbed":
+                        hides(session, program, window, "to the docked icon")
+                        program.click_icon(button=1)
+                        program.wait_main_window(shown=True, timeout=30)
+                    else:
+                        closing_minimises(session, program, window, what)
+                    print(f"ok: {what}, the icon is {kind}, and close hides only to a tray")
+                elif answer_after:
+                    closing_minimises(session, program, window, what)
+                    # Once the watcher has answered the program and the toolkit's two questions,
+                    # an icon that speaks StatusNotifierItem would ask it again as it is made,
+                    # from a connection of its own, with the GUI thread waiting (Qt 6.4): none
+                    # is made while the watcher is late.
+                    desk.wait(lambda: watcher.answers_sent >= 3, 60,
+                              "the watcher's answers never came")
+                    program_bus = watcher.calls[0][1]
+                    quiet_until = time.monotonic() + 3 * answer_after
+                    while time.monotonic() < quiet_until:
+                        asked = [member for _, sender, member in watcher.calls
+                                 if sender != program_bus and member in ("Introspect", "Get")]
+                        if asked:
+                            raise AssertionError(f"an icon asked the late watcher {asked} as it "
+                                                 "was made, the program waiting on it")
+                        time.sleep(0.2)
+                    # Ended while the program may still have a question open.
+                    program.child.signal(signal.SIGTERM)
+                    if program.wait_exit(30) != 0:
+                        raise AssertionError(f"the program did not end cleanly {what}")
+                    print(f"ok: {what}, close minimised and the program ended cleanly")
+                else:
+                    desk.wait(lambda: watcher.items, 30, "the program registered no item")
+                    closing_minimises(session, program, window, what)
+                    # A host comes and reads the item, as it does to draw it: now close hides.
+                    if not watcher.item_property("IconPixmap"):
+                        raise AssertionError("the item carries no icon")
+                    hides(session, program, window, "to the item a host read")
+                    watcher.item_call("Activate", 0, 0)
+                    program.wait_main_window(shown=True, timeout=30)
+                    print(f"ok: {what}, close minimised; once a host read the item it hid")
+            finally:
+                watcher.stop()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program-dir", required=True)
@@ -275,6 +389,7 @@ def main():
     os.makedirs(args.log_dir, exist_ok=True)
     clicks_on_the_item(args)
     menu_from_the_registration_on(args)
+    watchers_that_fail(args)
     return 0
 
 

@@ -126,7 +126,10 @@ void TrayHosts::settleToolkit()
     thread->setObjectName(QStringLiteral("tray protocol"));
     connect(thread, &QThread::finished, this, [this, clock] {
         toolkitSettled_ = true;
-        if (clock.elapsed() > kPromptAnswerMs)
+        // The toolkit's questions to the watcher are the latest word on how it answers: the same
+        // are asked again as an item is made.
+        prompt_ = clock.elapsed() <= kPromptAnswerMs;
+        if (!prompt_)
             qCWarning(lcTray) << "the toolkit waited" << clock.elapsed()
                               << "ms for the StatusNotifierWatcher before it chose a tray protocol";
         notify();
@@ -203,7 +206,7 @@ void TrayHosts::askWatcher()
                 if (latest) {
                     lastAnswered_ = true;
                     prompt_ = clock.elapsed() <= kPromptAnswerMs;
-                    if (!prompt_)
+                    if (!prompt_ && !reply.isError())
                         qCWarning(lcTray) << "the StatusNotifierWatcher answered after" << clock.elapsed() << "ms";
                 }
                 if (asked == heard_) { // else the watcher has spoken since

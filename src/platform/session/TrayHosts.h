@@ -59,12 +59,10 @@ public:
     // by the first call), and, where the icon may speak StatusNotifierItem, while the watcher
     // answers in time. When false, changed() follows once that may be otherwise.
     bool readyForIcon();
-    // The watcher's last answer, and any question still open, came or is younger than
-    // kPromptAnswerMs (so also with no watcher at all).
-    bool watcherPrompt() const { return prompt_; }
 
 Q_SIGNALS:
-    // A tray of either kind came, went or was replaced, or the watcher answered.
+    // A tray of either kind came, went or was replaced, the watcher answered, or the toolkit
+    // settled its protocol.
     void changed();
 
 private:
@@ -78,6 +76,8 @@ private:
 
     bool statusNotifierHost_ = false;
     bool known_ = true;
+    // The watcher answers in time, as last seen: the latest answer, to the program or to the
+    // toolkit, came within kPromptAnswerMs, and no question has been open for longer since.
     bool prompt_ = true;
     // Questions asked again, in a row, because the answers were late.
     int lateAnswers_ = 0;

@@ -7,26 +7,26 @@
 
 namespace platform {
 
-DrawnIconEngine::DrawnIconEngine(const QIcon& source, std::function<void()> drawn)
+DrawnIconEngine::DrawnIconEngine(const QIcon& source, std::function<void(Drawing)> drawn)
     : source_(source), drawn_(std::move(drawn))
 {
 }
 
 void DrawnIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state)
 {
-    drawn_();
+    drawn_(Drawing::Painted);
     source_.paint(painter, rect, Qt::AlignCenter, mode, state);
 }
 
 QPixmap DrawnIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
-    drawn_();
+    drawn_(Drawing::Read);
     return source_.pixmap(size, mode, state);
 }
 
 QPixmap DrawnIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale)
 {
-    drawn_();
+    drawn_(Drawing::Read);
     return source_.pixmap(size, scale, mode, state);
 }
 

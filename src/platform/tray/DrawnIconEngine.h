@@ -11,7 +11,9 @@ namespace platform {
 // StatusNotifierItem host that reads the item's icon). Everything else is the source icon's.
 class DrawnIconEngine : public QIconEngine {
 public:
-    DrawnIconEngine(const QIcon& source, std::function<void()> drawn);
+    enum class Drawing { Painted, Read };
+
+    DrawnIconEngine(const QIcon& source, std::function<void(Drawing)> drawn);
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
@@ -25,7 +27,7 @@ public:
 
 private:
     QIcon source_;
-    std::function<void()> drawn_;
+    std::function<void(Drawing)> drawn_;
 };
 
 } // namespace platform

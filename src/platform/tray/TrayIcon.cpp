@@ -45,9 +45,9 @@ void TrayIcon::update(const NotifyIconData& data)
         sendsMessages_ = true;
     }
     if (data.uFlags & NIF_ICON)
-        icon_ = QIcon(new DrawnIconEngine(data.hIcon, [self = QPointer<TrayIcon>(this)] {
+        icon_ = QIcon(new DrawnIconEngine(data.hIcon, [self = QPointer<TrayIcon>(this)](DrawnIconEngine::Drawing how) {
             if (self)
-                self->drawn();
+                self->drawn(how);
         }));
     if (data.uFlags & NIF_TIP)
         toolTip_ = data.szTip;
@@ -87,9 +87,9 @@ bool TrayIcon::isShownInTray() const
         return *forced;
     if (!tray_ || !tray_->isVisible() || !drawn_)
         return false;
-    // An item is read again by every new host, and drawn_ goes with the last host; a docked
-    // icon is shown only while its tray holds it.
-    return !docked_ || x11::systemTrayPresent();
+    // An item is read again by every new host, and what one read is forgotten with the last
+    // host; a painted icon is shown only while its XEmbed tray holds it.
+    return *drawn_ == DrawnIconEngine::Drawing::Read || x11::systemTrayPresent();
 }
 
 void TrayIcon::makeIconWhenReady()
@@ -104,23 +104,28 @@ void TrayIcon::makeIconWhenReady()
     shown();
 }
 
-void TrayIcon::drawn()
+void TrayIcon::drawn(DrawnIconEngine::Drawing how)
 {
-    if (drawn_ || !tray_)
+    if (drawn_ == how || !tray_)
         return;
-    // A tray that goes leaves the docked icon on the root window, where it paints too.
-    if (docked_ && !x11::systemTrayPresent())
+    // The toolkit paints the icon only where an XEmbed tray has mapped it, and on the root
+    // window where a tray that went left it.
+    if (how == DrawnIconEngine::Drawing::Painted && !x11::systemTrayPresent())
         return;
-    drawn_ = true;
-    qCInfo(lcTray) << "the tray drew the icon";
+    drawn_ = how;
+    qCInfo(lcTray) << "the tray drew the icon:"
+                   << (how == DrawnIconEngine::Drawing::Read ? "a host read it" : "painted");
 }
 
 void TrayIcon::forgetDrawnIfTrayGone()
 {
-    const bool gone =
-        docked_ ? !x11::systemTrayPresent() : hosts_->statusNotifierKnown() && !hosts_->statusNotifierHostReady();
-    if (drawn_ && gone) {
-        drawn_ = false;
+    if (!drawn_)
+        return;
+    const bool gone = *drawn_ == DrawnIconEngine::Drawing::Painted
+                          ? !x11::systemTrayPresent()
+                          : hosts_->statusNotifierKnown() && !hosts_->statusNotifierHostReady();
+    if (gone) {
+        drawn_.reset();
         qCInfo(lcTray) << "the tray that drew the icon is gone";
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DrawnIconEngine.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -79,7 +81,7 @@ private:
     void makeIconWhenReady();
     void makeIcon();
     void shown();
-    void drawn();
+    void drawn(DrawnIconEngine::Drawing how);
     // Forgets that the icon was drawn once the tray of its kind is gone.
     void forgetDrawnIfTrayGone();
     // A tray came, went or was replaced (its host restarted).
@@ -91,7 +93,8 @@ private:
     bool sendsMessages_ = false;
     bool wanted_ = false;
     bool statusNotifier_ = false;
-    bool drawn_ = false;
+    // How a tray last drew the icon, since the tray of that kind last went.
+    std::optional<DrawnIconEngine::Drawing> drawn_;
     // Whether statusNotifier_ is settled (the watcher had answered when the icon was shown).
     bool kindKnown_ = false;
     QIcon icon_;

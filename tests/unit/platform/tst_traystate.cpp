@@ -16,6 +16,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
@@ -320,6 +321,11 @@ private slots:
         QTRY_VERIFY(iconOf(&window)->systemTrayIcon());
         // Made and shown, and said to be wanted by a host: still nobody has drawn it.
         QVERIFY(iconOf(&window)->systemTrayIcon()->isVisible());
+        QVERIFY(!shownInTray(&window));
+        // Painted with no XEmbed tray to hold it (as where a tray that went left it): not shown.
+        QImage canvas(22, 22, QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        iconOf(&window)->systemTrayIcon()->icon().paint(&painter, canvas.rect());
         QVERIFY(!shownInTray(&window));
         drawAsAHost(&window);
         QVERIFY(shownInTray(&window));

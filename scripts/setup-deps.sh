@@ -9,7 +9,7 @@ PKGS="cmake g++ make pkg-config ninja-build
  libinih-dev libjpeg62-turbo-dev libgtest-dev libbenchmark-dev clang libclang-rt-dev clang-format clang-tidy
  xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
  fonts-wqy-microhei python3 desktop-file-utils appstream file dpkg-dev xdg-utils python3-gi
- libxss-dev ffmpeg qt6-translations-l10n playerctl
+ libxss-dev ffmpeg openssl qt6-translations-l10n playerctl
  xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim mutter
  debootstrap rsync"
 # debootstrap, rsync: scripts/test-in-debian13.sh makes its Debian 13 chroot and copies the
@@ -27,3 +27,7 @@ if [ -n "$missing" ]; then
 fi
 # sway refuses to run as root: the desktop tests run their sway session as this user.
 id maiduo-desktop >/dev/null 2>&1 || useradd --system --create-home --shell /usr/sbin/nologin maiduo-desktop
+# The web players of the desktop tests, from the npm registry (npm itself from Debian where
+# the machine has none).
+command -v npm >/dev/null 2>&1 || { apt-get update -qq; DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm; }
+sh "$(dirname "$0")/setup-players.sh"

@@ -3,7 +3,10 @@
 The program runs with the browser engine's proxy set to this server, so it asks for
 `GET http://www.maiduo.example/tv` here, the start page really loads, and every request
 (host and path) is recorded for the tests. Nothing leaves the machine: a host that is not
-one of the portal's three gets an error page, and CONNECT (https) is refused.
+one of the portal's three gets an error page, and CONNECT (https) is refused, unless
+Portal(secure=True): then CONNECT to one of the three is answered over TLS with a certificate
+the portal makes itself (the browser is told to take it: --ignore-certificate-errors), so a
+page can be at https://<main host>/... and be a secure context.
 
     with Portal(Hosts.from_env()) as portal:
         portal.proxy_url          # "http://127.0.0.1:PORT"
@@ -39,6 +42,8 @@ import http.server
 import json
 import os
 import shutil
+import socketserver
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -145,8 +150,10 @@ class Request:
 
 
 class Portal:
-    def __init__(self, hosts=None, live=False, log_path=None):
+    def __init__(self, hosts=None, live=False, log_path=None, secure=False):
         self.hosts = hosts or Hosts()
+        self.secure = secure
+        self._tls = _tls_context() if secure else None
         self.live = live
         self.log_path = log_path
         self._lock = threading.Lock()
@@ -281,7 +288,7 @@ class Portal:
             "--proxy-bypass-list=<-loopback>",
             "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--disable-breakpad",
-        ])
+        ] + (["--ignore-certificate-errors"] if self.secure else []))
 
     # -- what was asked for -----------------------------------------------------------
 
@@ -490,11 +497,55 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def do_CONNECT(self):
         host = self.path.split(":")[0].lower()
         self.portal._record(Request("CONNECT", host, "", "", self.path, True))
+        hosts = self.portal.hosts
+        if self.portal._tls is not None and host in (hosts.main, hosts.tv, hosts.forum):
+            return self._tunnel()
         self.send_response(403)
         self.send_header("Content-Length", "0")
         self.send_header("Connection", "close")
         self.end_headers()
         self.close_connection = True
+
+
+    def _tunnel(self):
+        """The CONNECT's connection becomes a TLS server whose requests are the portal's."""
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            self.connection = self.portal._tls.wrap_socket(self.connection, server_side=True)
+        except (ssl.SSLError, OSError):
+            self.close_connection = True
+            return
+        self.rfile = self.connection.makefile("rb", self.rbufsize)
+        self.wfile = socketserver._SocketWriter(self.connection)
+        self.close_connection = False
+        while not self.close_connection:
+            try:
+                self.handle_one_request()
+            except (ssl.SSLError, OSError):
+                break
+        self.close_connection = True
+        self.connection.close()
+
+
+_TLS_LOCK = threading.Lock()
+_TLS_FILES = []
+
+
+def _tls_context():
+    """A server context with a self-signed certificate (openssl), made once per process."""
+    with _TLS_LOCK:
+        if not _TLS_FILES:
+            folder = tempfile.mkdtemp(prefix="maiduo-portal-tls-")
+            key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                            "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=maiduo.example"],
+                           check=True, capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+            _TLS_FILES[:] = [cert, key]
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(*_TLS_FILES)
+    return context
 
 
 def _simple_page(title, colour, text):

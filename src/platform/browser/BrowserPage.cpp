@@ -7,6 +7,9 @@
 #include "PageLogin.h"
 #include "PlatformLog.h"
 #include "PageMedia.h"
+#include "PageNotifications.h"
+#include "PagePictureInPicture.h"
+#include "PageWakeLock.h"
 #include "PlaybackWatch.h"
 #include "RendererRecovery.h"
 #include "ScriptReports.h"
@@ -15,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineNewWindowRequest>
@@ -27,25 +31,51 @@
 
 #include <algorithm>
 
-// Notifications, location, camera, microphone, the desktop, the pointer lock: a page asking
-// gets a settled "no" at once rather than a question nobody is shown. Qt 6.8 asks through
-// QWebEnginePermission and deprecates the feature signal that older versions use.
+// Location, camera, microphone, the desktop, the pointer lock: a page asking gets a settled
+// "no" at once rather than a question nobody is shown; notifications get the program's own
+// question (PageNotifications). Qt 6.8 asks through QWebEnginePermission and deprecates the
+// feature signal that older versions use.
 #if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
 namespace {
-void refusePermissions(QWebEnginePage* page)
+void answerPermissions(QWebEnginePage* page, const std::function<void()>& beforeAsking)
 {
-    QObject::connect(page, &QWebEnginePage::permissionRequested, page,
-                     [](const QWebEnginePermission& permission) { permission.deny(); });
+    QObject::connect(
+        page, &QWebEnginePage::permissionRequested, page, [page, beforeAsking](QWebEnginePermission permission) {
+            auto* notifications = platform::PageNotifications::of(page->profile());
+            if (permission.permissionType() != QWebEnginePermission::PermissionType::Notifications || !notifications)
+                return permission.deny();
+            notifications->request(
+                permission.origin(),
+                [permission](bool allowed) mutable {
+                    if (allowed)
+                        permission.grant();
+                    else
+                        permission.deny();
+                },
+                beforeAsking);
+        });
 }
 } // namespace
 #else
 namespace {
-void refusePermissions(QWebEnginePage* page)
+void answerPermissions(QWebEnginePage* page, const std::function<void()>& beforeAsking)
 {
     QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
-                     [page](const QUrl& origin, QWebEnginePage::Feature feature) {
-                         page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                     [page, beforeAsking](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         auto* notifications = platform::PageNotifications::of(page->profile());
+                         if (feature != QWebEnginePage::Notifications || !notifications)
+                             return page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                         QPointer<QWebEnginePage> asker(page);
+                         notifications->request(
+                             origin,
+                             [asker, origin](bool allowed) {
+                                 if (asker)
+                                     asker->setFeaturePermission(origin, QWebEnginePage::Notifications,
+                                                                 allowed ? QWebEnginePage::PermissionGrantedByUser
+                                                                         : QWebEnginePage::PermissionDeniedByUser);
+                             },
+                             beforeAsking);
                      });
 }
 } // namespace
@@ -71,6 +101,29 @@ const char kCountScript[] = R"JS(
 })();
 )JS";
 
+// The engine draws the focus ring of an element the viewer reached by keys (a player's own
+// box, on the whole screen in full screen) in its embedder default, orange; browsers draw it
+// dark. Of no weight at all (:where), first in the head: any rule of the page's own wins.
+const char kFocusRingScript[] = R"JS(
+(function () {
+  var style = document.createElement('style');
+  style.textContent = ':where(:focus-visible) { outline-color: #101010; }';
+  var head = document.head || document.documentElement;
+  if (head) head.insertBefore(style, head.firstChild);
+})();
+)JS";
+
+void darkFocusRing(QWebEnginePage* page)
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("maiduo-focus-ring"));
+    script.setSourceCode(QString::fromLatin1(kFocusRingScript));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    page->scripts().insert(script);
+}
+
 void countRefusedWindows(QWebEnginePage* page)
 {
     QWebEngineScript script;
@@ -87,11 +140,12 @@ void countRefusedWindows(QWebEnginePage* page)
 
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), playback_(new PlaybackWatch(this)), media_(new PageMedia(this)),
+      wakeLock_(new PageWakeLock(this)), pictureInPicture_(new PagePictureInPicture(this)),
       recovery_(new RendererRecovery(this))
 {
     // Its source would open in a new window, which here means the desktop's browser.
     action(QWebEnginePage::ViewSource)->setVisible(false);
-    refusePermissions(this);
+    answerPermissions(this, [this] { leaveFullScreen(); });
     // Unanswered, these would wait for ever.
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
@@ -102,6 +156,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     // as browsers do: it never exists, so nothing runs in it, not even for a moment.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     countRefusedWindows(this);
+    darkFocusRing(this);
     connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::onNewWindow);
     connect(this, &QWebEnginePage::loadStarted, this, &BrowserPage::endRefusals);
     PageLogin::attach(this);
@@ -225,7 +280,8 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                            const QString& sourceID)
 {
-    if (playback_->report(message) || media_->report(message))
+    if (playback_->report(message) || media_->report(message) || wakeLock_->report(message)
+        || pictureInPicture_->report(message))
         return;
     if (message.startsWith(QLatin1String(kRefusedMarker)))
         return refused("a new window", QUrl(message.mid(int(qstrlen(kRefusedMarker)))));

@@ -7,6 +7,8 @@ class QWebEngineNewWindowRequest;
 namespace platform {
 
 class PageMedia;
+class PagePictureInPicture;
+class PageWakeLock;
 class PlaybackWatch;
 class RendererRecovery;
 
@@ -16,7 +18,10 @@ class RendererRecovery;
 // desktop's handlers (DesktopLinks: only web and mail addresses) that no gesture of the
 // viewer's asked for. Its alert, confirm and prompt are the program's own dialogs, naming the
 // frame that asks; every permission it asks for is answered (refused: a TV page needs none of
-// them); window.print() on the viewer's gesture saves the page as PDF into the download folder. What it writes to its
+// them), and the screen wake lock, which the engine refuses, is granted (PageWakeLock);
+// picture in picture, which the engine has switched off, is the program's own
+// (PagePictureInPicture);
+// window.print() on the viewer's gesture saves the page as PDF into the download folder. What it writes to its
 // console goes to the log's own category for pages. A renderer that ends abnormally is
 // brought back (see RendererRecovery).
 class BrowserPage : public QWebEnginePage {
@@ -27,6 +32,8 @@ public:
 
     PlaybackWatch* playback() const { return playback_; }
     PageMedia* media() const { return media_; }
+    PageWakeLock* wakeLock() const { return wakeLock_; }
+    PagePictureInPicture* pictureInPicture() const { return pictureInPicture_; }
     RendererRecovery* recovery() const { return recovery_; }
 
     // Whether the engine shows the address itself rather than handing it to the desktop.
@@ -71,6 +78,8 @@ private:
 
     PlaybackWatch* playback_;
     PageMedia* media_;
+    PageWakeLock* wakeLock_;
+    PagePictureInPicture* pictureInPicture_;
     RendererRecovery* recovery_;
     int refusals_ = 0;
     QUrl refusedOn_;

@@ -2,6 +2,7 @@
 
 #include "DownloadSaver.h"
 #include "PageDialog.h"
+#include "PageNotifications.h"
 #include "PlatformLog.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ BrowserProfile::BrowserProfile(bool onDisk, QObject* parent)
         setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     }
     new DownloadSaver(this);
+    new PageNotifications(this, onDisk ? storageFolder() + QStringLiteral("/permissions.ini") : QString());
 }
 
 std::shared_ptr<BrowserProfile> BrowserProfile::shared()

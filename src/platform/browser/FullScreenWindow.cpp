@@ -1,30 +1,21 @@
 #include "FullScreenWindow.h"
 
-#include "BrowserKeys.h"
 #include "BrowserPage.h"
 #include "SkinProperties.h"
+#include "WebBrowser.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 #include <QWindow>
 
 namespace platform {
 
 namespace {
-
-void releaseFocus(QWidget* view)
-{
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == view || view->isAncestorOf(focused)))
-        focused->clearFocus();
-}
 
 // Space between the notice and the top of the screen, and how long it stays.
 constexpr int kNoticeTop = 32;
@@ -63,32 +54,33 @@ protected:
     }
 };
 
+// How long the window may take to get the screen's size before the page is told anyway (a
+// window manager that gives it less must not leave the page waiting).
+constexpr int kReadyMs = 1500;
+
 } // namespace
 
-FullScreenWindow::FullScreenWindow(QWebEngineView* browser)
-    : QWidget(nullptr), browser_(browser), view_(new QWebEngineView(this)), notice_(new Notice(this)),
+FullScreenWindow::FullScreenWindow(WebBrowser* browser)
+    : QWidget(nullptr), visit_(browser), layout_(new QVBoxLayout(this)), notice_(new Notice(this)),
       noticeTime_(new QTimer(this))
 {
     setObjectName(QStringLiteral("fullScreen"));
     setWindowTitle(browser->window()->windowTitle() + QStringLiteral(" - 全屏"));
     SkinProperties::setDisabled(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    // Black until the browser comes, as the picture around a video is.
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    layout_->setContentsMargins(0, 0, 0, 0);
 
+    // F11 is the browser's own key, which it keeps here.
     auto* leaveKey = new QAction(this);
     leaveKey->setShortcut(Qt::Key_Escape);
     connect(leaveKey, &QAction::triggered, this, &FullScreenWindow::leaveAsked);
     addAction(leaveKey);
-    new BrowserKeys(view_, [this] { emit leaveAsked(); });
 
-    // The page leaves the main window's view without its focus, and comes here with focus
-    // given plainly: a focused widget that is hidden hands the focus on "by Tab", and a
-    // page that gets the focus that way is given a Tab key press.
-    releaseFocus(browser_);
-    view_->setPage(browser_->page());
-    view_->setFocus(Qt::OtherFocusReason);
     // On the screen the page was watched on.
     winId();
     if (QWindow* home = browser->window()->windowHandle())
@@ -101,12 +93,13 @@ FullScreenWindow::FullScreenWindow(QWebEngineView* browser)
     noticeTime_->setInterval(kNoticeMs);
     connect(noticeTime_, &QTimer::timeout, notice_, &QWidget::hide);
     showNotice(QStringLiteral("按 F11 或 Esc 退出全屏"));
+    QTimer::singleShot(kReadyMs, this, &FullScreenWindow::takeBrowser);
 
     showFullScreen();
     activateWindow();
 }
 
-FullScreenWindow::FullScreenWindow(QWebEngineView* browser, const QUrl& origin) : FullScreenWindow(browser)
+FullScreenWindow::FullScreenWindow(WebBrowser* browser, const QUrl& origin) : FullScreenWindow(browser)
 {
     showTakenBy(origin);
 }
@@ -127,17 +120,34 @@ void FullScreenWindow::showNotice(const QString& text)
     notice_->setText(text);
     placeNotice();
     notice_->show();
+    notice_->raise();
     noticeTime_->start();
 }
 
 FullScreenWindow::~FullScreenWindow()
 {
-    // Home again, without a Tab for the page either way (see above).
-    releaseFocus(view_);
-    if (!handBack_)
+    if (handBack_)
+        bringHome();
+}
+
+bool FullScreenWindow::holdsBrowser() const
+{
+    return visit_.away();
+}
+
+void FullScreenWindow::takeBrowser()
+{
+    if (taken_ || !visit_.browser())
         return;
-    browser_->setPage(view_->page());
-    browser_->setFocus(Qt::OtherFocusReason);
+    taken_ = true;
+    visit_.go(this, layout_);
+    notice_->raise();
+    emit ready();
+}
+
+void FullScreenWindow::bringHome()
+{
+    visit_.comeHome();
 }
 
 void FullScreenWindow::placeNotice()
@@ -150,6 +160,9 @@ void FullScreenWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeNotice();
+    // Full screen now: the browser comes, and the page is told.
+    if (isVisible() && windowHandle() && size() == windowHandle()->screen()->geometry().size())
+        takeBrowser();
 }
 
 void FullScreenWindow::closeEvent(QCloseEvent* event)

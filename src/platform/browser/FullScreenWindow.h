@@ -1,19 +1,28 @@
 #pragma once
 
+#include "BrowserVisit.h"
+
 #include <QUrl>
 #include <QWidget>
 
 class QLabel;
 class QTimer;
-class QWebEngineView;
+class QVBoxLayout;
 
 namespace platform {
+
+class WebBrowser;
 
 // Shows a browser's page on the whole screen: while the page asks for it (HTML5 fullscreen, an
 // element of it on the whole screen) or while the viewer does (F11, the whole page). Escape and
 // F11 leave, and so does closing or minimising it, however that is asked for: the window asks
 // its browser, which takes the page back and deletes this window. Not a form: a skin leaves it
 // alone (skinDisabled) and it is never disabled by a modal window.
+//
+// The browser itself comes here and goes back to its place (BrowserVisit), only once this
+// window has the screen's size (ready), so that the page, told then, has that size when it
+// hears it is full screen, as in a browser; it is back home, with its size there, before the
+// page is told it left (bringHome).
 //
 // When a page takes the screen, a notice at the top says who (origin: the frame that asked)
 // and how to leave, for a few seconds: a page on the whole screen could otherwise pass for the
@@ -22,19 +31,26 @@ class FullScreenWindow : public QWidget {
     Q_OBJECT
 public:
     // The page asked, from a frame of this origin.
-    FullScreenWindow(QWebEngineView* browser, const QUrl& origin);
+    FullScreenWindow(WebBrowser* browser, const QUrl& origin);
     // The viewer asked.
-    explicit FullScreenWindow(QWebEngineView* browser);
+    explicit FullScreenWindow(WebBrowser* browser);
     ~FullScreenWindow() override;
 
-    QWebEngineView* view() const { return view_; }
-    // The browser is going: on deletion the page goes with this window's view instead of
-    // being handed back into a window that is being torn down.
+    // The view on the screen: the browser, here once ready.
+    WebBrowser* view() const { return visit_.browser(); }
+    bool holdsBrowser() const;
+    // The browser back in its place, with the size it had there (before the page is told it
+    // left full screen).
+    void bringHome();
+    // The browser is going: on deletion it is not handed back into a window that is being
+    // torn down.
     void keepPage() { handBack_ = false; }
     // A frame of the page took the screen while the page was on it already.
     void showTakenBy(const QUrl& origin);
 
 signals:
+    // The browser is here with the screen's size: the page may be told it is full screen.
+    void ready();
     // Escape, F11, closing or minimising: the viewer wants the page back in its window.
     void leaveAsked();
 
@@ -46,12 +62,14 @@ protected:
 private:
     void showNotice(const QString& text);
     void placeNotice();
+    void takeBrowser();
 
-    QWebEngineView* browser_;
-    QWebEngineView* view_;
+    BrowserVisit visit_;
+    QVBoxLayout* layout_;
     QLabel* notice_;
     QTimer* noticeTime_;
     bool handBack_ = true;
+    bool taken_ = false;
 };
 
 } // namespace platform

@@ -8,10 +8,15 @@
 #include "FullScreenWindow.h"
 #include "LoadRetry.h"
 #include "PageMedia.h"
+#include "PageNotifications.h"
+#include "PagePictureInPicture.h"
+#include "PageWakeLock.h"
+#include "PictureInPictureWindow.h"
 #include "PlaybackWatch.h"
 #include "RendererRecovery.h"
 #include "ScreenSaverInhibitor.h"
 #include "ViewerGesture.h"
+#include "Window.h"
 
 #include "X11Desktop.h"
 
@@ -56,12 +61,25 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(n
 
 WebBrowser::~WebBrowser()
 {
-    // The page may be shown by the full-screen window. Its widgets are not handed back: the
-    // window around this view is being torn down (its focus chain half gone), and the page
-    // is deleted here anyway.
+    // The view may be in the full-screen window. It is not handed back: the window around its
+    // place is being torn down (its focus chain half gone), and the page is deleted here
+    // anyway. A window that holds this view goes once this view has left it.
     if (fullScreen_) {
         fullScreen_->keepPage();
-        delete fullScreen_;
+        if (fullScreen_->holdsBrowser()) {
+            fullScreen_->hide();
+            fullScreen_->deleteLater();
+        } else {
+            delete fullScreen_;
+        }
+    }
+    if (pictureInPicture_) {
+        if (pictureInPicture_->holdsBrowser()) {
+            pictureInPicture_->hide();
+            pictureInPicture_->deleteLater();
+        } else {
+            delete pictureInPicture_;
+        }
     }
     screenSaver_->setInhibited(false);
     if (page_) {
@@ -92,6 +110,7 @@ void WebBrowser::makePage()
     // looked at as it loads.
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { profile_->checkRoom(); });
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
+    connect(page_->wakeLock(), &PageWakeLock::heldChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->media(), &PageMedia::changed, this, &WebBrowser::mediaChanged);
     // A compositing window manager (mutter) can miss what a window draws in the moments after
     // it is mapped; a still page is drawn once, so its window would show the blank view until
@@ -104,8 +123,21 @@ void WebBrowser::makePage()
         QTimer::singleShot(kDrawAgainMs, this, [this] { window()->update(); });
     });
     // A page without its renderer cannot be asked to leave full screen: bring it home here.
+    // A click on one of the page's notifications shows the window the page is watched in.
+    if (PageNotifications* notifications = PageNotifications::of(profile_.get()))
+        connect(notifications, &PageNotifications::clicked, this, [this] {
+            if (QWidget* window = home())
+                showWindow(window);
+        });
+    connect(page_->pictureInPicture(), &PagePictureInPicture::requested, this,
+            &WebBrowser::onPictureInPictureRequested);
+    connect(page_->pictureInPicture(), &PagePictureInPicture::exitRequested, this, &WebBrowser::leavePictureInPicture);
+    // A new document has no picture in picture.
+    connect(page_, &QWebEnginePage::loadStarted, this, &WebBrowser::leavePictureInPicture);
     connect(page_->recovery(), &RendererRecovery::rendererLost, this, [this] {
         viewersScreen_ = pagesScreen_ = false;
+        entering_.reset();
+        leavePictureInPicture();
         delete fullScreen_;
         updateScreenSaver();
     });
@@ -158,19 +190,37 @@ void WebBrowser::loadHere(const QUrl& url)
 void WebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
 {
     if (request.toggleOn()) {
-        if (pagesScreen_ || (fullScreen_ && !viewersScreen_))
+        if (pagesScreen_ || entering_ || (fullScreen_ && !viewersScreen_))
             return request.reject();
-        request.accept();
+        // The picture comes back from its own window first: the page takes the screen.
+        leavePictureInPicture();
         pagesScreen_ = true;
+        // The page is told once this view is on the whole screen with the screen's size, as a
+        // browser tells it: players lay themselves out for the size they see then.
+        entering_ = request;
         if (fullScreen_)
             fullScreen_->showTakenBy(request.origin());
         else
             enterFullScreen(new FullScreenWindow(this, request.origin()));
+        if (fullScreen_->holdsBrowser())
+            std::exchange(entering_, std::nullopt)->accept();
     } else {
-        request.accept();
+        // Leaving before it was told it entered.
+        if (entering_)
+            std::exchange(entering_, std::nullopt)->reject();
         pagesScreen_ = false;
-        if (!viewersScreen_)
+        if (viewersScreen_) {
+            // The viewer's full screen stands: the whole page on it.
+            request.accept();
+        } else {
+            // Home first, with the size it had there: the page is told it left with that size.
+            if (fullScreen_)
+                fullScreen_->bringHome();
+            request.accept();
             delete fullScreen_;
+        }
+        if (pictureAfterFullScreen_ && !fullScreen_)
+            enterPictureInPicture(*std::exchange(pictureAfterFullScreen_, std::nullopt));
     }
     updateScreenSaver();
 }
@@ -181,6 +231,7 @@ void WebBrowser::toggleFullScreen()
         return leaveFullScreen();
     if (!page_)
         return;
+    leavePictureInPicture();
     viewersScreen_ = true;
     enterFullScreen(new FullScreenWindow(this));
     updateScreenSaver();
@@ -191,6 +242,11 @@ void WebBrowser::enterFullScreen(FullScreenWindow* window)
     fullScreen_ = window;
     // Queued: the window asks from inside its own key and close handlers.
     connect(window, &FullScreenWindow::leaveAsked, this, &WebBrowser::leaveFullScreen, Qt::QueuedConnection);
+    connect(window, &FullScreenWindow::ready, this, [this] {
+        if (entering_)
+            std::exchange(entering_, std::nullopt)->accept();
+        updateScreenSaver();
+    });
 }
 
 void WebBrowser::leaveFullScreen()
@@ -203,13 +259,78 @@ void WebBrowser::leaveFullScreen()
     }
     if (!fullScreen_)
         return;
-    // Queued, as the page's answer is: this may be the window around this view hiding as it
-    // is destroyed, where the page must not be handed back (the destructor keeps it with the
-    // full-screen view instead).
+    // Queued, as the page's answer is: this may be the window around this view's home hiding
+    // as it is destroyed, where the view must not be handed back (see ~WebBrowser).
     QTimer::singleShot(0, this, [this] {
         delete fullScreen_;
         updateScreenSaver();
+        if (pictureAfterFullScreen_ && !fullScreen_)
+            enterPictureInPicture(*std::exchange(pictureAfterFullScreen_, std::nullopt));
     });
+}
+
+void WebBrowser::onPictureInPictureRequested(QSize video)
+{
+    // As in browsers, on the viewer's click or key only: a window above all others.
+    if (!ViewerGesture::take())
+        return page_->pictureInPicture()->refuse(QStringLiteral("NotAllowedError"));
+    if (fullScreen_) {
+        // The picture leaves the whole screen first, as in browsers.
+        pictureAfterFullScreen_ = video;
+        return leaveFullScreen();
+    }
+    enterPictureInPicture(video);
+}
+
+void WebBrowser::enterPictureInPicture(QSize video)
+{
+    if (!page_)
+        return;
+    if (!pictureInPicture_) {
+        pictureInPicture_ = new PictureInPictureWindow(this, video);
+        // Queued: the window asks from inside its own events.
+        connect(pictureInPicture_, &PictureInPictureWindow::closed, this, &WebBrowser::leavePictureInPicture,
+                Qt::QueuedConnection);
+        connect(pictureInPicture_, &PictureInPictureWindow::resized, page_->pictureInPicture(),
+                &PagePictureInPicture::resized);
+        // The main window steps aside to the tray meanwhile; shown again, it brings the
+        // picture back (see eventFilter).
+        if (QWidget* window = home(); window && window->isVisible()) {
+            homeSteppedAside_ = true;
+            hideWindow(window);
+        }
+    }
+    page_->pictureInPicture()->entered(pictureInPicture_->size());
+    updateScreenSaver();
+}
+
+void WebBrowser::leavePictureInPicture()
+{
+    pictureAfterFullScreen_.reset();
+    if (!pictureInPicture_)
+        return;
+    // The window first, so that the page comes back into a window that is shown.
+    QWidget* window = home();
+    PictureInPictureWindow* away = pictureInPicture_;
+    pictureInPicture_ = nullptr;
+    if (std::exchange(homeSteppedAside_, false) && window)
+        showWindow(window);
+    away->bringHome();
+    delete away;
+    if (page_)
+        page_->pictureInPicture()->left();
+    updateScreenSaver();
+}
+
+PictureInPictureWindow* WebBrowser::pictureInPictureWindow() const
+{
+    return pictureInPicture_;
+}
+
+QWidget* WebBrowser::home() const
+{
+    // While visiting another window, home is still the window of its place.
+    return watchedWindow_ ? watchedWindow_.data() : window();
 }
 
 FullScreenWindow* WebBrowser::fullScreenWindow() const
@@ -233,19 +354,33 @@ bool WebBrowser::holdsScreenSaver() const
     return screenSaver_->inhibited();
 }
 
+void WebBrowser::moveTo(QWidget* parent, const QRect& geometry)
+{
+    moving_ = true;
+    setParent(parent);
+    setGeometry(geometry);
+    show();
+    moving_ = false;
+}
+
 void WebBrowser::updateScreenSaver()
 {
-    const QWidget* home = window();
-    const bool homeSeen = home->isVisible() && !home->isMinimized();
-    const bool seen = fullScreen_ ? fullScreen_->isVisible() && !fullScreen_->isMinimized() : homeSeen;
-    screenSaver_->setInhibited(seen && page_ && page_->playback()->playing());
+    const QWidget* window = home();
+    const QWidget* shown = pictureInPicture_ ? static_cast<QWidget*>(pictureInPicture_.data())
+                           : fullScreen_     ? static_cast<QWidget*>(fullScreen_.data())
+                                             : window;
+    const bool seen = shown->isVisible() && !shown->isMinimized();
+    // A video playing, or the page's own wake lock (released by the page when it is hidden).
+    screenSaver_->setInhibited(seen && page_ && (page_->playback()->playing() || page_->wakeLock()->held()));
 }
 
 void WebBrowser::showEvent(QShowEvent* event)
 {
     makePage();
-    // Whether the viewer sees the page follows the window it lives in.
-    if (window() != watchedWindow_) {
+    // Whether the viewer sees the page follows the window it lives in (its home, not the
+    // full-screen window it visits).
+    const bool visiting = qobject_cast<FullScreenWindow*>(window()) || qobject_cast<PictureInPictureWindow*>(window());
+    if (!visiting && window() != watchedWindow_) {
         if (watchedWindow_)
             watchedWindow_->removeEventFilter(this);
         watchedWindow_ = window();
@@ -253,6 +388,16 @@ void WebBrowser::showEvent(QShowEvent* event)
     }
     QWebEngineView::showEvent(event);
     updateScreenSaver();
+}
+
+void WebBrowser::hideEvent(QHideEvent* event)
+{
+    // Hidden on the way between parents only: the page is seen before and after, and the
+    // view's own hide would tell it "hidden" (see moveTo).
+    if (moving_)
+        QWidget::hideEvent(event); // NOLINT(bugprone-parent-virtual-call): skips the view's own on purpose
+    else
+        QWebEngineView::hideEvent(event);
 }
 
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -274,6 +419,12 @@ bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
                 profile_->checkRoom();
             break;
         case QEvent::Show:
+            // Shown again by the viewer (the tray) while the picture is in its window: the
+            // picture comes back.
+            if (pictureInPicture_)
+                QTimer::singleShot(0, this, &WebBrowser::leavePictureInPicture);
+            updateScreenSaver();
+            break;
         case QEvent::WindowStateChange:
             updateScreenSaver();
             break;

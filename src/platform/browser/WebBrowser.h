@@ -5,11 +5,12 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineView>
 
 #include <memory>
+#include <optional>
 
-class QWebEngineFullScreenRequest;
 class QWebEngineSettings;
 
 namespace platform {
@@ -18,6 +19,7 @@ class BrowserPage;
 class BrowserProfile;
 class FullScreenWindow;
 class LoadRetry;
+class PictureInPictureWindow;
 class ScreenSaverInhibitor;
 
 // The embedded web browser, driven through navigate. A navigation that asks for a window of its
@@ -54,6 +56,7 @@ public:
     QWebEngineSettings* settings() const;
 
     FullScreenWindow* fullScreenWindow() const;
+    PictureInPictureWindow* pictureInPictureWindow() const;
     // F11: the page on the whole screen, or back from it, whoever had put it there.
     void toggleFullScreen();
     LoadRetry* loadRetry() const { return retry_; }
@@ -62,12 +65,16 @@ public:
     void mediaCommand(MediaCommand which);
     // Whether the screen saver is held off now.
     bool holdsScreenSaver() const;
+    // Puts the view into another parent with that geometry, shown, the page seeing nothing
+    // of the move (it stays visible to itself; see FullScreenWindow).
+    void moveTo(QWidget* parent, const QRect& geometry);
 
 signals:
     void mediaChanged(const platform::MediaState& state);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,6 +84,10 @@ private:
     void enterFullScreen(FullScreenWindow* window);
     // The page back in this view, from the page's full screen and the viewer's alike.
     void leaveFullScreen();
+    void onPictureInPictureRequested(QSize video);
+    void enterPictureInPicture(QSize video);
+    void leavePictureInPicture();
+    QWidget* home() const;
     void updateScreenSaver();
 
     // The program's one profile, shared with its other browsers, held while this has a page.
@@ -87,13 +98,19 @@ private:
     QUrl pending_;                   // the address to load once the page is made
     QPointer<QWidget> paintWatched_; // the parent whose first paint makes the page
     QPointer<FullScreenWindow> fullScreen_;
+    // The page's request to enter, answered once the full-screen window is ready.
+    std::optional<QWebEngineFullScreenRequest> entering_;
     // What holds the full-screen window: the viewer's F11, the page's request, or both (the
     // page took the screen while the viewer had it); the page leaving its own full screen
     // leaves the viewer's standing.
     bool viewersScreen_ = false;
     bool pagesScreen_ = false;
+    QPointer<PictureInPictureWindow> pictureInPicture_;
+    std::optional<QSize> pictureAfterFullScreen_; // asked for in full screen: once home
+    bool homeSteppedAside_ = false;               // hidden while the picture is in its window
     QPointer<QWidget> watchedWindow_;
     bool drawnAgain_ = false; // the window, once after the first page (see makePage)
+    bool moving_ = false;     // between parents (moveTo)
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "CallbackSlot.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 
 #include <utility>
 
@@ -12,6 +13,19 @@ CallbackSlot::CallbackSlot(QObject* context, std::function<void()> callback) : c
     setParent(context);
 }
 
+CallbackSlot::CallbackSlot(QObject* context, std::function<void(const QDBusMessage&)> callback)
+    : messageCallback_(std::move(callback))
+{
+    setParent(context);
+}
+
+bool CallbackSlot::connect(QDBusConnection bus, const QString& service, const QString& path, const QString& interface,
+                           const QString& name, QObject* context, std::function<void(const QDBusMessage&)> callback)
+{
+    return bus.connect(service, path, interface, name, new CallbackSlot(context, std::move(callback)),
+                       SLOT(callWith(QDBusMessage)));
+}
+
 bool CallbackSlot::connect(QDBusConnection bus, const QString& service, const QString& path, const QString& interface,
                            const QString& name, QObject* context, std::function<void()> callback)
 {
@@ -21,6 +35,11 @@ bool CallbackSlot::connect(QDBusConnection bus, const QString& service, const QS
 void CallbackSlot::call()
 {
     callback_();
+}
+
+void CallbackSlot::callWith(const QDBusMessage& message)
+{
+    messageCallback_(message);
 }
 
 } // namespace platform

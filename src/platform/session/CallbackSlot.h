@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDBusConnection;
+class QDBusMessage;
 class QString;
 
 namespace platform {
@@ -19,14 +20,20 @@ public:
     // A signal of the bus, from any sender when service is empty.
     static bool connect(QDBusConnection bus, const QString& service, const QString& path, const QString& interface,
                         const QString& name, QObject* context, std::function<void()> callback);
+    // The same, with the signal's message (its arguments).
+    static bool connect(QDBusConnection bus, const QString& service, const QString& path, const QString& interface,
+                        const QString& name, QObject* context, std::function<void(const QDBusMessage&)> callback);
 
 private Q_SLOTS:
     void call();
+    void callWith(const QDBusMessage& message);
 
 private:
     CallbackSlot(QObject* context, std::function<void()> callback);
+    CallbackSlot(QObject* context, std::function<void(const QDBusMessage&)> callback);
 
     std::function<void()> callback_;
+    std::function<void(const QDBusMessage&)> messageCallback_;
 };
 
 } // namespace platform

@@ -146,7 +146,10 @@ class PageBehavioursTest(DesktopTestCase):
             self.assertPageShown()
 
     def test_notification_permission_is_answered(self):
+        # No notification service on this desktop (and the page is not a secure one): settled at
+        # once, unasked (test_notifications has a service and a secure page).
         self.assertEqual(self.portal.wait_event("notification")["answer"], "denied")
+        self.assertEqual(self.program.dialogs(TITLE), [], "the viewer was asked")
 
     def test_login_and_storage_outlast_a_restart_and_a_kill(self):
         self.portal.login("viewer42")

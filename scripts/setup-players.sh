@@ -13,7 +13,8 @@ if [ -f "$folder/node_modules/.installed" ] && [ "$folder/node_modules/.installe
   exit 0
 fi
 echo "setup: installing the web players into $folder/node_modules"
-if (cd "$folder" && npm install --no-audit --no-fund --no-package-lock --ignore-scripts --loglevel=error); then
+if (cd "$folder" && npm install --no-audit --no-fund --no-package-lock --ignore-scripts --loglevel=error \
+    --fetch-timeout=60000 --fetch-retries=1); then
   touch "$folder/node_modules/.installed"
 else
   echo "setup: the web players could not be installed; the tests with web players will skip"

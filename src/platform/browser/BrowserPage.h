@@ -17,11 +17,11 @@ class RendererRecovery;
 // instead of showing it; one asked for without is refused, and so is an address for the
 // desktop's handlers (DesktopLinks: only web and mail addresses) that no gesture of the
 // viewer's asked for. Its alert, confirm and prompt are the program's own dialogs, naming the
-// frame that asks; every permission it asks for is answered (refused: a TV page needs none of
-// them), and the screen wake lock, which the engine refuses, is granted (PageWakeLock);
-// picture in picture, which the engine has switched off, is the program's own
-// (PagePictureInPicture);
-// window.print() on the viewer's gesture saves the page as PDF into the download folder. What it writes to its
+// frame that asks; every permission it asks for is answered: notifications by the viewer
+// (PageNotifications), the rest refused (a TV page needs none of them). The screen wake lock,
+// which the engine refuses, is granted (PageWakeLock); picture in picture, which the engine has
+// switched off, is the program's own (PagePictureInPicture). window.print() on the viewer's
+// gesture saves the page as PDF into the download folder. What it writes to its
 // console goes to the log's own category for pages. A renderer that ends abnormally is
 // brought back (see RendererRecovery).
 class BrowserPage : public QWebEnginePage {

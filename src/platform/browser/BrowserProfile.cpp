@@ -1,6 +1,7 @@
 #include "BrowserProfile.h"
 
 #include "DownloadSaver.h"
+#include "PageAccessibility.h"
 #include "PageDialog.h"
 #include "PageNotifications.h"
 #include "PlatformLog.h"
@@ -67,6 +68,8 @@ std::shared_ptr<BrowserProfile> BrowserProfile::shared()
     static std::weak_ptr<BrowserProfile> held;
     if (std::shared_ptr<BrowserProfile> profile = held.lock())
         return profile;
+    // The engine starts with its first profile and reads then whether pages are accessible.
+    PageAccessibility::settle();
     // Checked each time the profile is made.
     const QString unwritable = unwritableFolder({storageFolder(), cacheFolder()});
     auto profile = std::make_shared<BrowserProfile>(unwritable.isEmpty(), nullptr);

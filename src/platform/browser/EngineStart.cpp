@@ -1,5 +1,6 @@
 #include "EngineStart.h"
 
+#include "AssistiveTechnology.h"
 #include "EngineFlags.h"
 #include "ProgramLocale.h"
 #include "ViewComposition.h"
@@ -8,6 +9,8 @@ namespace platform {
 
 void startEngine(QCoreApplication& app)
 {
+    // Answered while the rest of the start goes on; the first page waits for what is left.
+    AssistiveTechnology::ask();
     ProgramLocale::install(app);
     ViewComposition::choose();
     // The engine puts a media player of its own on the session bus for every page that plays

@@ -6,12 +6,28 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 
 #include <optional>
 
 namespace platform {
 
 namespace {
+
+constexpr char kConnection[] = "maiduo-assistive-technology";
+
+// Where the session bus is, as the bus library finds it: the environment, else the user's
+// runtime folder.
+QString sessionBusAddress()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return address;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
+    return {};
+}
 
 struct Question {
     bool alwaysOn = false;
@@ -33,7 +49,14 @@ Question& question()
             // A desktop where the accessibility bus can be started but is not running has no
             // assistive technology at work; asking must not start it.
             get.setAutoStartService(false);
-            asked->call = QDBusConnection::sessionBus().asyncCall(get, AssistiveTechnology::kAnswerMs);
+            // A connection of its own, by address, let go once answered: the bus library keeps
+            // the session bus's address from the first connection by type, and the program's
+            // own connection is made where it always was.
+            const QString address = sessionBusAddress();
+            if (!address.isEmpty()) {
+                QDBusConnection bus = QDBusConnection::connectToBus(address, QLatin1String(kConnection));
+                asked->call = bus.asyncCall(get, AssistiveTechnology::kAnswerMs);
+            }
         }
     }
     return *asked;
@@ -61,6 +84,8 @@ bool AssistiveTechnology::active()
             qCDebug(lcBrowser) << "no accessibility bus status:" << reply.error().name() << reply.error().message();
         else
             status = reply.value();
+        q.call.reset();
+        QDBusConnection::disconnectFromBus(QLatin1String(kConnection));
     }
     q.answer = activeFrom(status, q.alwaysOn);
     return *q.answer;

@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "ErrorBox.h"
 #include "EventDispatch.h"
+#include "FormAccessible.h"
 #include "ModalLoop.h"
 #include "SkinnedWindow.h"
 #include "TerminationSignals.h"
@@ -55,6 +56,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setQuitOnLastWindowClosed(false);
     // The skinned window menu's move and size, by the keyboard as the window manager's own.
     SkinnedWindow::setKeyboardMoveResize(&x11::startKeyboardMoveResize);
+    // A screen reader tells the main window from a dialog, and reads the dialog's text.
+    FormAccessible::install();
     signals_ = new TerminationSignals(this);
     connect(signals_, &TerminationSignals::received, this, &Application::terminate);
 }

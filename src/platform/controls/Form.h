@@ -29,6 +29,10 @@ public:
     ~Form() override;
 
     QWidget* clientArea() const { return clientArea_; }
+    // The form whose window this one belongs to (a dialog's), nullptr for a main window.
+    Form* owner() const { return owner_; }
+    // Whether the form is shown by showModal() now.
+    bool inModalLoop() const { return modal_; }
     // Resizes the window so that its client area has this size.
     void setClientSize(int width, int height);
     // A dialog's border: the window keeps the size its client size gives it; neither the user

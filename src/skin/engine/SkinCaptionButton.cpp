@@ -3,17 +3,39 @@
 #include <QEvent>
 #include <QPainter>
 
+namespace {
+// What a screen reader says of the button: the command it gives, as the window menu words it.
+QString commandName(SkinTheme::CaptionButtonKind kind)
+{
+    using Kind = SkinTheme::CaptionButtonKind;
+    switch (kind) {
+    case Kind::Close:
+        return QStringLiteral("关闭");
+    case Kind::Maximize:
+        return QStringLiteral("最大化");
+    case Kind::Restore:
+        return QStringLiteral("还原");
+    case Kind::Minimize:
+        return QStringLiteral("最小化");
+    }
+    return {};
+}
+} // namespace
+
 SkinCaptionButton::SkinCaptionButton(SkinTheme::CaptionButtonKind kind, QWidget* parent)
     : QAbstractButton(parent), kind_(kind)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+    setAccessibleName(commandName(kind));
 }
 
 void SkinCaptionButton::setLook(SkinTheme::CaptionButtonKind kind, const SkinTheme::CaptionButton& look)
 {
     kind_ = kind;
     look_ = look;
+    if (accessibleName() != commandName(kind))
+        setAccessibleName(commandName(kind));
     resize(look_.size());
     update();
 }

@@ -6,7 +6,8 @@
 
 // A caption button of a skinned title bar: the skin's normal, hover and pressed pictures.
 // Press shows the pressed picture, moving off reverts it, a release inside clicks. Hover is
-// followed through enter and leave events, so nothing runs while the mouse is elsewhere.
+// followed through enter and leave events, so nothing runs while the mouse is elsewhere. A
+// screen reader knows it by its command (最小化, 最大化 or 还原, 关闭).
 class SkinCaptionButton : public QAbstractButton {
     Q_OBJECT
 public:

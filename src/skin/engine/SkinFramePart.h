@@ -19,6 +19,8 @@ public:
     SkinFramePart(Role role, SkinnedWindow* owner, QWidget* window);
 
     Role role() const { return role_; }
+    // the skinned window this strip belongs to; nullptr once it has been unskinned
+    SkinnedWindow* owner() const { return owner_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "SkinCaptionButton.h"
 #include "SkinFramePart.h"
 #include "SkinSystemMenu.h"
+#include "SkinTitleBarAccessible.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ SkinnedWindow::SkinnedWindow(QWidget* window)
       originalMargins_(window->contentsMargins()), colours_(window)
 {
     setObjectName(QStringLiteral("SkinnedWindow"));
+    SkinTitleBarAccessible::install();
 }
 
 SkinnedWindow::~SkinnedWindow() = default;
@@ -55,12 +57,7 @@ void SkinnedWindow::applyTheme(const SkinThemePtr& theme)
         }
         systemMenuKey_ = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), window_);
         systemMenuKey_->setContext(Qt::WindowShortcut);
-        connect(systemMenuKey_, &QShortcut::activated, this, [this] {
-            const QRect icon = iconRect();
-            const QPoint at = icon.isEmpty() ? QPoint(theme_->frameMargins().left(), theme_->frameMargins().top())
-                                             : icon.bottomLeft() + QPoint(0, 1);
-            showSystemMenu(window_->mapToGlobal(at));
-        });
+        connect(systemMenuKey_, &QShortcut::activated, this, &SkinnedWindow::showSystemMenuAtIcon);
         if (auto* scrollArea = qobject_cast<QAbstractScrollArea*>(window_)) {
             scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -364,6 +361,16 @@ bool SkinnedWindow::startKeyboardResize()
     return (keyboardMoveResize && keyboardMoveResize(window_, true)) || startResize(Qt::RightEdge | Qt::BottomEdge);
 }
 
+void SkinnedWindow::showSystemMenuAtIcon()
+{
+    if (!theme_)
+        return;
+    const QRect icon = iconRect();
+    const QPoint at = icon.isEmpty() ? QPoint(theme_->frameMargins().left(), theme_->frameMargins().top())
+                                     : icon.bottomLeft() + QPoint(0, 1);
+    showSystemMenu(window_->mapToGlobal(at));
+}
+
 void SkinnedWindow::showSystemMenu(const QPoint& globalPos)
 {
     auto* menu = new SkinSystemMenu(this, window_);
@@ -397,6 +404,9 @@ bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
             part->update();
         break;
     case QEvent::WindowTitleChange:
+        parts_[kTitle]->update();
+        SkinTitleBarAccessible::captionChanged(parts_[kTitle]);
+        break;
     case QEvent::WindowIconChange:
         parts_[kTitle]->update();
         break;

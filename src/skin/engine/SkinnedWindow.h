@@ -67,6 +67,9 @@ public:
     using KeyboardMoveResize = bool (*)(QWidget* window, bool size);
     static void setKeyboardMoveResize(KeyboardMoveResize start);
     void showSystemMenu(const QPoint& globalPos);
+    // The system menu under the title icon (or at the title bar's corner without one), as
+    // Alt+Space and a screen reader's press on the icon open it.
+    void showSystemMenuAtIcon();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,6 +17,9 @@ MenuItem::MenuItem(QObject* owner, const QString& caption, int imageIndex)
     setCheckable(false);
     setMenuRole(QAction::NoRole);
     setShortcutVisibleInContextMenu(false);
+    // A checkable item flips its check when chosen; the handler decides its state, as the
+    // image index it sets, so the check goes back to what the image shows until then.
+    connect(this, &QAction::triggered, this, &MenuItem::showStateAsCheck);
     // Queued: the handler runs after the menu's popup call (and whatever made it) returned.
     connect(this, &QAction::triggered, this, &MenuItem::click, Qt::QueuedConnection);
 }
@@ -26,7 +29,21 @@ MenuItem::~MenuItem() = default;
 void MenuItem::setImageIndex(int index)
 {
     imageIndex_ = index;
+    showStateAsCheck();
     updateImage(images_);
+}
+
+void MenuItem::setImageIsState(bool on)
+{
+    imageIsState_ = on;
+    setCheckable(on);
+    showStateAsCheck();
+}
+
+void MenuItem::showStateAsCheck()
+{
+    if (imageIsState_)
+        setChecked(imageIndex_ == 1);
 }
 
 void MenuItem::add(MenuItem* item)

@@ -33,10 +33,12 @@ public:
     MenuItem* item(int index) const;
     QMenu* subMenu() const { return subMenu_.get(); }
 
-    // Items whose image index is their on/off state (0 off, 1 on). A menu that the desktop
-    // draws itself shows the state as its own check mark.
+    // Items whose image index is their on/off state (0 off, 1 on). Such an item is checkable
+    // and checked when its image shows the mark: a screen reader says so, and a menu that the
+    // desktop draws itself shows its own check mark. The skin draws the image, never a mark
+    // of its own beside it.
     bool imageIsState() const { return imageIsState_; }
-    void setImageIsState(bool on) { imageIsState_ = on; }
+    void setImageIsState(bool on);
 
     // Asked each time the menu opens: whether the item can be chosen now (greyed if not).
     std::function<bool()> EnabledWhen;
@@ -51,6 +53,8 @@ public:
     void updateImage(const ImageList* list);
 
 private:
+    void showStateAsCheck();
+
     const ImageList* images_ = nullptr; // the holding menu's list, as last handed down
     int imageIndex_;
     bool imageIsState_ = false;

@@ -179,7 +179,9 @@ private slots:
         QCOMPARE(item->caption(), caption);
         QCOMPARE(item->isSeparator(), caption == QLatin1String("-"));
         QVERIFY(item->shortcut().isEmpty());
-        QVERIFY(!item->isCheckable());
+        // keep on top's image is its state, so it is checkable, as a screen reader says
+        QCOMPARE(item->isCheckable(), field == QLatin1String("N1"));
+        QCOMPARE(item->isChecked(), false);
         if (image >= 0) {
             QCOMPARE(item->imageIndex(), image);
             QCOMPARE(pixels(item->icon()), pixels(frm_main->ImageList1->icon(image)));

@@ -10,7 +10,7 @@ namespace platform {
 void startEngine(QCoreApplication& app)
 {
     // Answered while the rest of the start goes on; the first page waits for what is left.
-    AssistiveTechnology::ask();
+    AssistiveTechnology::program();
     ProgramLocale::install(app);
     ViewComposition::choose();
     // The engine puts a media player of its own on the session bus for every page that plays

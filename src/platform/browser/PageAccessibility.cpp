@@ -22,7 +22,7 @@ bool PageAccessibility::settle()
         // 6.4 takes any value as on; newer engines take only "1".
         settled = true;
         qCDebug(lcBrowser) << "page accessibility as the environment sets it:" << qgetenv(kVariable);
-    } else if (AssistiveTechnology::active()) {
+    } else if (AssistiveTechnology::program().active()) {
         qputenv(kVariable, "1");
         settled = true;
         qCDebug(lcBrowser) << "page accessibility on: an assistive technology is at work";

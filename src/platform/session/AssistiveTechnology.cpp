@@ -4,20 +4,16 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QFileInfo>
 
-#include <optional>
+#include <atomic>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-constexpr char kConnection[] = "maiduo-assistive-technology";
-
-// Where the session bus is, as the bus library finds it: the environment, else the user's
-// runtime folder.
 QString sessionBusAddress()
 {
     const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
@@ -29,72 +25,73 @@ QString sessionBusAddress()
     return {};
 }
 
-struct Question {
-    bool alwaysOn = false;
-    std::optional<QDBusPendingCall> call;
-    std::optional<bool> answer;
-};
-
-Question& question()
-{
-    static std::optional<Question> asked;
-    if (!asked) {
-        asked.emplace();
-        asked->alwaysOn = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-        if (!asked->alwaysOn) {
-            QDBusMessage get = QDBusMessage::createMethodCall(
-                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
-            get << QStringLiteral("org.a11y.Status");
-            // A desktop where the accessibility bus can be started but is not running has no
-            // assistive technology at work; asking must not start it.
-            get.setAutoStartService(false);
-            // A connection of its own, by address, let go once answered: the bus library keeps
-            // the session bus's address from the first connection by type, and the program's
-            // own connection is made where it always was.
-            const QString address = sessionBusAddress();
-            if (!address.isEmpty()) {
-                QDBusConnection bus = QDBusConnection::connectToBus(address, QLatin1String(kConnection));
-                asked->call = bus.asyncCall(get, AssistiveTechnology::kAnswerMs);
-            }
-        }
-    }
-    return *asked;
-}
-
 } // namespace
 
-void AssistiveTechnology::ask()
+AssistiveTechnology::AssistiveTechnology(const QString& sessionBusAddress, bool alwaysOn) : alwaysOn_(alwaysOn)
 {
-    question();
+    if (alwaysOn_ || sessionBusAddress.isEmpty())
+        return;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    get << QStringLiteral("org.a11y.Status");
+    // A desktop where the accessibility bus could be started but is not running has no
+    // assistive technology at work; asking must not start it.
+    get.setAutoStartService(false);
+    // A connection of its own, by address, let go once answered: the bus library keeps the
+    // session bus's address from the first connection by type, and the program's own connection
+    // is made where it always was.
+    static std::atomic<int> made{0};
+    connection_ = QStringLiteral("maiduo-assistive-technology-%1").arg(++made);
+    QDBusConnection bus = QDBusConnection::connectToBus(sessionBusAddress, connection_);
+    call_ = bus.asyncCall(get, kAnswerMs);
+}
+
+AssistiveTechnology::~AssistiveTechnology()
+{
+    letGo();
+}
+
+void AssistiveTechnology::letGo()
+{
+    call_.reset();
+    if (!connection_.isEmpty())
+        QDBusConnection::disconnectFromBus(std::exchange(connection_, QString()));
 }
 
 bool AssistiveTechnology::active()
 {
-    Question& q = question();
-    if (q.answer)
-        return *q.answer;
+    if (answer_)
+        return *answer_;
     QVariantMap status;
-    if (q.call) {
-        // Returns at once when the answer came while the window was being made; the call's own
-        // timeout, counted from the question, bounds the wait otherwise.
-        q.call->waitForFinished();
-        const QDBusPendingReply<QVariantMap> reply(*q.call);
+    if (call_) {
+        // Returns at once when the answer came while the start went on; the call's own timeout,
+        // counted from the question, bounds the wait otherwise.
+        call_->waitForFinished();
+        const QDBusPendingReply<QVariantMap> reply(*call_);
         if (reply.isError())
             qCDebug(lcBrowser) << "no accessibility bus status:" << reply.error().name() << reply.error().message();
         else
             status = reply.value();
-        q.call.reset();
-        QDBusConnection::disconnectFromBus(QLatin1String(kConnection));
+        letGo();
     }
-    q.answer = activeFrom(status, q.alwaysOn);
-    return *q.answer;
+    answer_ = activeFrom(status, alwaysOn_);
+    return *answer_;
 }
 
 bool AssistiveTechnology::activeFrom(const QVariantMap& status, bool alwaysOn)
 {
     return alwaysOn || status.value(QStringLiteral("IsEnabled")).toBool()
            || status.value(QStringLiteral("ScreenReaderEnabled")).toBool();
+}
+
+AssistiveTechnology& AssistiveTechnology::program()
+{
+    // Kept to the end of the process, never destroyed: an unanswered question must not be
+    // let go after the bus library has shut down with the application object.
+    static auto* asked =
+        new AssistiveTechnology(sessionBusAddress(), qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    return *asked;
 }
 
 } // namespace platform

@@ -43,8 +43,7 @@ Form* FormAccessible::form() const
 QAccessible::Role FormAccessible::role() const
 {
     const Form* f = form();
-    return f->owner() || f->inModalLoop() || f->windowType() == Qt::Dialog ? QAccessible::Dialog
-                                                                              : QAccessible::Window;
+    return f->owner() || f->inModalLoop() || f->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
 }
 
 QAccessible::State FormAccessible::state() const

@@ -7,6 +7,7 @@
 #include "Window.h"
 #include "lumoabout.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private slots:
     void keys();
     void pictureStrip_data();
     void pictureStrip();
+    void readByAScreenReader();
 };
 
 void TestAbout::window()
@@ -173,6 +175,25 @@ void TestAbout::pictureStrip()
         QVERIFY2(qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) < 40,
                  qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
     }
+}
+
+// Opened from the main window's menu, the about window is a dialog; its text is its
+// description, as a message box's is, so that a screen reader reads it as it opens.
+void TestAbout::readByAScreenReader()
+{
+    Form owner;
+    auto* about = new Tfrm_about(&owner);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(about);
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("关于我们"));
+    QCOMPARE(dialog->text(QAccessible::Description).split(QLatin1Char('\n')),
+             QStringList({QStringLiteral("RUDAVA网络电视(RUDAVA 2007) Build 2.12"),
+                          QStringLiteral("Copyright (C) 2007 麦朵网络 版权所有"),
+                          QStringLiteral("官方网站：http://") + QLatin1String(portal::kMainHost),
+                          QStringLiteral("软件作者：林晓东 陈默"), QStringLiteral("界面设计：周小雨"),
+                          QStringLiteral("软件推广：王海峰"), QStringLiteral("形象设计：苏晓晴")}));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(about->btn_enter);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("确认"));
 }
 
 int main(int argc, char** argv)

@@ -1,11 +1,14 @@
 // Forms: the client area that follows the contents rectangle, close actions, the first-show
-// position, window messages.
+// position, window messages, what a screen reader makes of them.
 #include "AppTestMain.h"
 #include "Error.h"
 #include "ErrorBoxCatcher.h"
 #include "Form.h"
+#include "ModalLoop.h"
+#include "TLabel.h"
 #include "Window.h"
 
+#include <QAccessible>
 #include <QScreen>
 
 class tst_form : public QObject {
@@ -179,6 +182,57 @@ private slots:
         form.show();
         QVERIFY(platform::isInTopmostBand(&form));
         QCOMPARE(form.geometry(), geometry);
+    }
+
+    // A screen reader tells the main window from a dialog; a dialog is read with its text.
+    void windowOrDialog()
+    {
+        platform::Form main;
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&main);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QVERIFY(window->text(QAccessible::Description).isEmpty());
+        auto* owned = new platform::Form(&main);
+        QCOMPARE(QAccessible::queryAccessibleInterface(owned)->role(), QAccessible::Dialog);
+        // a form shown modally without an owner is one too, and modal while it is up
+        platform::Form alone;
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&alone);
+        QVERIFY(!dialog->state().modal);
+        bool modalWhileUp = false;
+        QAccessible::Role roleWhileUp = QAccessible::NoRole;
+        QTimer::singleShot(0, &alone, [&] {
+            modalWhileUp = dialog->state().modal;
+            roleWhileUp = dialog->role();
+            alone.close();
+        });
+        alone.showModal();
+        QVERIFY(modalWhileUp);
+        QCOMPARE(roleWhileUp, QAccessible::Dialog);
+        QVERIFY(!dialog->state().modal);
+    }
+
+    void dialogReadsItsLabelsTopToBottom()
+    {
+        platform::Form main;
+        auto* owned = new platform::Form(&main);
+        owned->setClientSize(300, 200);
+        auto label = [owned](int left, int top, const QString& text) {
+            auto* l = new platform::TLabel(owned->clientArea(), left, top);
+            l->setCaption(text);
+            return l;
+        };
+        // made out of their order on screen
+        label(10, 60, QStringLiteral("界面设计：周小雨"));
+        label(10, 10, QStringLiteral("RUDAVA网络电视(RUDAVA 2007) Build 2.12\n"));
+        label(10, 35, QString(39, QLatin1Char('-'))); // a line drawn with dashes
+        label(150, 60, QStringLiteral("软件推广"));   // beside the one on its left
+        label(10, 85, QStringLiteral("隐藏"))->hide();
+        label(10, 110, QStringLiteral("."));
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(owned);
+        QCOMPARE(dialog->text(QAccessible::Description),
+                 QStringLiteral("RUDAVA网络电视(RUDAVA 2007) Build 2.12\n界面设计：周小雨\n软件推广"));
+        // a description of its own wins
+        owned->setAccessibleDescription(QStringLiteral("关于"));
+        QCOMPARE(dialog->text(QAccessible::Description), QStringLiteral("关于"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "MenuItem.h"
 #include "PopupMenu.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QPainter>
 
@@ -117,6 +118,44 @@ private slots:
         QVERIFY(!sender);
         QCoreApplication::processEvents();
         QCOMPARE(sender, item);
+    }
+
+    // An item whose image is its state is checkable and checked as its image shows the mark, for
+    // a screen reader as for the eye; choosing it leaves the state to its handler.
+    void imageStateIsTheCheck()
+    {
+        QObject owner;
+        platform::PopupMenu menu(&owner);
+        auto* state = new platform::MenuItem(&menu, QStringLiteral("窗体前端显示"), 0);
+        auto* plain = new platform::MenuItem(&menu, QStringLiteral("官方主页"), 1);
+        state->setImageIsState(true);
+        menu.add(state);
+        menu.add(plain);
+        QVERIFY(state->isCheckable());
+        QVERIFY(!state->isChecked());
+        QVERIFY(!plain->isCheckable());
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(menu.menu())->child(0);
+        QCOMPARE(item->text(QAccessible::Name), QStringLiteral("窗体前端显示"));
+        QVERIFY(!item->state().checked);
+        state->setImageIndex(1);
+        QVERIFY(state->isChecked());
+        QVERIFY(item->state().checked);
+        QVERIFY(!QAccessible::queryAccessibleInterface(menu.menu())->child(1)->state().checked);
+
+        // chosen: the toolkit would flip the check at once; it stays as the image until the
+        // handler, which here leaves the state on, has run
+        int seen = -1;
+        state->OnClick = [&](platform::MenuItem* sender) { seen = sender->isChecked(); };
+        state->trigger();
+        QVERIFY(state->isChecked());
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, 1);
+        QVERIFY(state->isChecked());
+        state->OnClick = [](platform::MenuItem* sender) { sender->setImageIndex(0); };
+        state->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(!state->isChecked());
+        QVERIFY(!item->state().checked);
     }
 
     void errorInClickHandlerReachesTheErrorBox()

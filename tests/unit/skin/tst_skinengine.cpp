@@ -69,6 +69,7 @@ private slots:
     void versionMessageIsAPlainMessageBox();
     void menusAreDrawnFromTheSkinInForce();
     void menusOfAnEngineWithoutSkinKeepTheirLook();
+    void checkedItemsWithAnImageShowOnlyTheImage();
 
 private:
     std::unique_ptr<TSkinEngine> makeEngine(const QByteArray& stream);
@@ -404,6 +405,29 @@ void TestSkinEngine::menusOfAnEngineWithoutSkinKeepTheirLook()
     const QImage image = menu.grab().toImage();
     QVERIFY(image.pixelColor(0, 0) != lookA().menuBorder);
     QVERIFY(menu.actionGeometry(menu.actions().first()).height() != lookA().menuItemHeight);
+}
+
+// The program's items whose image is their state are checked for a screen reader; the skin
+// draws the image alone, so the check adds nothing to what the eye sees.
+void TestSkinEngine::checkedItemsWithAnImageShowOnlyTheImage()
+{
+    auto engine = makeEngine(skinFile(lookA()));
+    QMenu menu;
+    const QIcon mark = solidIcon(QColor(255, 0, 128));
+    QAction* checked = menu.addAction(mark, QStringLiteral("窗体前端显示"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    QAction* plain = menu.addAction(mark, QStringLiteral("窗体前端显示"));
+    QAction* blank = menu.addAction(solidIcon(Qt::transparent), QStringLiteral("极速快车"));
+    blank->setCheckable(true); // off, with the blank image of an item that is off
+    QAction* blankPlain = menu.addAction(solidIcon(Qt::transparent), QStringLiteral("极速快车"));
+    menu.popup(QPoint(100, 100));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    const QImage image = menu.grab().toImage();
+    const auto item = [&](QAction* action) { return image.copy(menu.actionGeometry(action)); };
+    QCOMPARE(item(checked), item(plain));
+    QCOMPARE(item(blank), item(blankPlain));
+    QVERIFY(item(checked) != item(blank));
 }
 
 QTEST_MAIN(TestSkinEngine)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Benchmarks: builds what they need in build-bench (RelWithDebInfo, MAIDUO_BENCH=ON) and prints
-# the codec and skin engine micro-benchmarks and the whole-program figures (a private X session,
-# as the desktop tests use). Figures only: nothing passes or fails on time.
+# the codec and skin engine micro-benchmarks, the whole-program figures (a private X session,
+# as the desktop tests use) and what a screen reader costs and hears. Figures only: nothing
+# passes or fails on time.
 # See docs/performance.md.
 #   sh bench/run.sh [RUNS]
 set -eu
@@ -35,6 +36,9 @@ build-bench/bench/bench_skin --benchmark_min_time="$min_time"
 echo
 echo "## Whole program"
 python3 bench/whole_program.py build-bench "${1:-10}"
+echo
+echo "## Screen reader"
+python3 bench/screenreader.py build-bench 3
 if [ -n "${MAIDUO_BENCH_THREADS:-}" ]; then
   echo
   echo "## Video per thread"

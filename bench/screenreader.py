@@ -14,6 +14,7 @@ expose.
     python3 bench/screenreader.py BUILD_DIR [RUNS]
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -51,19 +52,24 @@ def count(node):
 
 
 def cost(build, hosts, runs):
-    figures = {}
-    for label, enabled in CONDITIONS:
-        mapped, loaded, pss, anon, objects = [], [], [], [], []
-        with Session() as session, Portal(hosts) as portal:
+    """{condition: (mapped, loaded, pss, pss_anon, objects)}: one session per condition, the
+    start-ups taken in turns so that the machine's load weighs on all alike."""
+    figures = {label: ([], [], [], [], []) for label, _ in CONDITIONS}
+    with contextlib.ExitStack() as stack:
+        places = []
+        for label, enabled in CONDITIONS:
+            session = stack.enter_context(Session())
+            portal = stack.enter_context(Portal(hosts))
             bus = None
-            env = {}
             if enabled is not None:
                 bus = atspi.AccessibilityBus(session).start(enabled=enabled)
-                env = bus.env()
-            for run in range(runs):
+            places.append((label, session, portal, bus))
+        for run in range(runs):
+            for label, session, portal, bus in places:
+                mapped, loaded, pss, anon, objects = figures[label]
                 started = time.monotonic()
-                program = Program(session, os.path.join(build, "program"), portal, env=env,
-                                  name=f"program-{run}").start()
+                program = Program(session, os.path.join(build, "program"), portal,
+                                  env=bus.env() if bus else {}, name=f"program-{run}").start()
                 procs.wait_until(program.main_shown, 120, interval=0.005)
                 mapped.append(time.monotonic() - started)
                 procs.wait_until(lambda: not program.page_mismatches(), 120, interval=0.05)
@@ -75,7 +81,6 @@ def cost(build, hosts, runs):
                     tree = bus.tree(program.pid)
                     objects.append(count(tree) if tree else 0)
                 program.stop()
-        figures[label] = (mapped, loaded, pss, anon, objects)
     return figures
 
 

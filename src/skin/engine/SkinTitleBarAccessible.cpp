@@ -123,8 +123,10 @@ QString SkinTitleBarAccessible::text(QAccessible::Text t) const
 
 QAccessibleInterface* SkinTitleBarAccessible::icon() const
 {
-    if (!iconId_)
+    if (!iconId_) {
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Qt's cache owns it; deleted with this
         iconId_ = QAccessible::registerAccessibleInterface(new TitleIconAccessible(part()));
+    }
     QAccessibleInterface* icon = QAccessible::accessibleInterface(iconId_);
     return icon && icon->isValid() ? icon : nullptr;
 }

@@ -182,8 +182,8 @@ void TestAbout::pictureStrip()
 void TestAbout::readByAScreenReader()
 {
     Form owner;
-    auto* about = new Tfrm_about(&owner);
-    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(about);
+    Tfrm_about about(&owner);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&about);
     QCOMPARE(dialog->role(), QAccessible::Dialog);
     QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("关于我们"));
     QCOMPARE(dialog->text(QAccessible::Description).split(QLatin1Char('\n')),
@@ -192,7 +192,7 @@ void TestAbout::readByAScreenReader()
                           QStringLiteral("官方网站：http://") + QLatin1String(portal::kMainHost),
                           QStringLiteral("软件作者：林晓东 陈默"), QStringLiteral("界面设计：周小雨"),
                           QStringLiteral("软件推广：王海峰"), QStringLiteral("形象设计：苏晓晴")}));
-    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(about->btn_enter);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(about.btn_enter);
     QCOMPARE(button->text(QAccessible::Name), QStringLiteral("确认"));
 }
 

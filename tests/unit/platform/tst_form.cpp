@@ -191,8 +191,8 @@ private slots:
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&main);
         QCOMPARE(window->role(), QAccessible::Window);
         QVERIFY(window->text(QAccessible::Description).isEmpty());
-        auto* owned = new platform::Form(&main);
-        QCOMPARE(QAccessible::queryAccessibleInterface(owned)->role(), QAccessible::Dialog);
+        platform::Form owned(&main);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&owned)->role(), QAccessible::Dialog);
         // a form shown modally without an owner is one too, and modal while it is up
         platform::Form alone;
         QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&alone);
@@ -213,10 +213,10 @@ private slots:
     void dialogReadsItsLabelsTopToBottom()
     {
         platform::Form main;
-        auto* owned = new platform::Form(&main);
-        owned->setClientSize(300, 200);
-        auto label = [owned](int left, int top, const QString& text) {
-            auto* l = new platform::TLabel(owned->clientArea(), left, top);
+        platform::Form owned(&main);
+        owned.setClientSize(300, 200);
+        auto label = [&owned](int left, int top, const QString& text) {
+            auto* l = new platform::TLabel(owned.clientArea(), left, top);
             l->setCaption(text);
             return l;
         };
@@ -227,11 +227,11 @@ private slots:
         label(150, 60, QStringLiteral("软件推广"));   // beside the one on its left
         label(10, 85, QStringLiteral("隐藏"))->hide();
         label(10, 110, QStringLiteral("."));
-        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(owned);
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&owned);
         QCOMPARE(dialog->text(QAccessible::Description),
                  QStringLiteral("RUDAVA网络电视(RUDAVA 2007) Build 2.12\n界面设计：周小雨\n软件推广"));
         // a description of its own wins
-        owned->setAccessibleDescription(QStringLiteral("关于"));
+        owned.setAccessibleDescription(QStringLiteral("关于"));
         QCOMPARE(dialog->text(QAccessible::Description), QStringLiteral("关于"));
     }
 };

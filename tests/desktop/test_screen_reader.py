@@ -35,7 +35,6 @@ PAGE = """<!DOCTYPE html>
 ABOUT_TEXT = ["RUDAVA网络电视(RUDAVA 2007) Build 2.12", "Copyright (C) 2007 麦朵网络 版权所有",
               "官方网站：http://{main}", "软件作者：林晓东 陈默", "界面设计：周小雨",
               "软件推广：王海峰", "形象设计：苏晓晴"]
-TITLE_BAR = ("title bar", "标题栏")  # Qt's name for the role, in English or in the program's Chinese
 
 
 def walk(node, path=()):
@@ -51,7 +50,10 @@ def find(tree, **want):
 
 
 def title_bars(window):
-    return [(p, n) for p, n in walk(window) if n.get("localized_role") in TITLE_BAR]
+    """The window's title bars: Qt's bridge gives the role as text (the caption), holding the
+    title icon and the caption buttons."""
+    return [((i,), c) for i, c in enumerate(window.get("children", []))
+            if c["role"] == "text" and c.get("children")]
 
 
 def outline(node):
@@ -116,7 +118,7 @@ class ScreenReaderTest(DesktopTestCase):
         # Before, the document was there, named, with nothing in it.
         document = self.desktop.wait(page, 60.0, message="the page's document is empty")
         for role, name in [("heading", "麦朵网络电视"), ("heading", "频道"), ("heading", "登录"),
-                           ("link", "麦朵综合"), ("link", "麦朵体育"), ("push button", "登录")]:
+                           ("link", "麦朵综合"), ("link", "麦朵体育"), ("button", "登录")]:
             self.assertTrue(find(document, role=role, name=name), f"no {role} {name!r} on the page")
         fields = [n for _, n in walk(document) if "editable" in n["states"]]
         self.assertEqual([(n["role"], n["name"]) for n in fields],
@@ -131,8 +133,8 @@ class ScreenReaderTest(DesktopTestCase):
         bar_path, bar = self.title_bar(window)
         self.assertEqual(bar["name"], TITLE)
         self.assertEqual([(c["role"], c["name"]) for c in bar["children"]],
-                         [("push button", "窗口菜单"), ("push button", "最小化"),
-                          ("push button", "最大化"), ("push button", "关闭")])
+                         [("button", "窗口菜单"), ("button", "最小化"),
+                          ("button", "最大化"), ("button", "关闭")])
         self.assertIn("ShowMenu", bar["children"][0]["actions"])
         self.assertTrue(all("Press" in c["actions"] for c in bar["children"]))
 
@@ -169,7 +171,7 @@ class ScreenReaderTest(DesktopTestCase):
         _, bar = self.title_bar(dialog)
         self.assertEqual(bar["name"], ABOUT)
         self.assertEqual([c["name"] for c in bar["children"]], ["窗口菜单", "最小化", "关闭"])
-        self.assertTrue(find(dialog, role="push button", name="确认"))
+        self.assertTrue(find(dialog, role="button", name="确认"))
         self.shot("about window")
 
     def test_the_version_message_is_read_whole(self):
@@ -183,7 +185,7 @@ class ScreenReaderTest(DesktopTestCase):
         _, alert = self.window("alert", TITLE, skinned=False)
         self.assertEqual([n["name"] for _, n in walk(alert) if n["role"] == "label" and n["name"]],
                          ["This is Older Skin File\nPlease update to new version !"])
-        self.assertTrue(find(alert, role="push button", name="OK"))
+        self.assertTrue(find(alert, role="button", name="OK"))
         box = program.dialogs(TITLE)[0]
         self.desktop.activate(box)
         self.desktop.key("Return")

@@ -4,6 +4,7 @@ technology reads of a program over it (AT-SPI).
     bus = AccessibilityBus(session).start(enabled=True)   # the bus, its registry, IsEnabled
     env = bus.env()                    # what such a desktop gives its programs (QT_ACCESSIBILITY)
     tree = bus.tree(program.pid)       # the program's objects: {role, name, states, children...}
+                                       # (roles as "push button" -> "button", "document web")
     with bus.watch(program.pid, role="menu item") as seen:
         ...                            # keys that move the focus
     item = seen.result()               # the focused object, with its siblings
@@ -190,9 +191,20 @@ def _application(pid):
     return None
 
 
+# Roles by their enum names, which the libraries' releases spell alike, and every kind of
+# push button as a button: at-spi2-core 2.46 calls one a "push button", 2.56 a "button", and
+# Qt 6.8 gives a button that opens a menu a role of its own.
+_BUTTONS = ("push button", "push button menu")
+
+
+def _role(acc):
+    role = acc.getRole().value_nick.replace("-", " ")
+    return "button" if role in _BUTTONS else role
+
+
 def _node(acc, depth):
     import pyatspi
-    node = {"role": acc.getRoleName(), "name": acc.name or "",
+    node = {"role": _role(acc), "name": acc.name or "",
             "description": acc.description or "",
             "states": sorted(pyatspi.stateToString(s) for s in acc.getState().getStates())}
     try:
@@ -237,7 +249,7 @@ def _watch(pid, role, name, timeout):
 
     def matches(acc):
         try:
-            return (acc.get_process_id() == pid and (not role or acc.getRoleName() == role)
+            return (acc.get_process_id() == pid and (not role or _role(acc) == role)
                     and (not name or acc.name == name))
         except Exception:
             return False

@@ -203,38 +203,40 @@ class ScreenReaderTest(DesktopTestCase):
         self.assertIsNotNone(item, f"{name} did not get the focus")
         return item
 
-    def checked(self, item):
-        """{caption: whether the screen reader hears it checked} of the item and those beside it.
+    def assertChecks(self, item, stateful, checked):
+        """The items beside the focused one that can be checked, and those checked.
 
-        Qt's bridge to the bus carries an item's check, not that it can have one: the checkable
-        state and the check menu item role have no counterpart in it, so an item that is off
-        reads as any other, in every Qt program."""
-        return {s["name"]: "checked" in s["states"] for s in item["siblings"] if s["name"]}
+        Qt 6.4's bridge to the bus carries an item's check, not that it can have one (no
+        checkable state, no check menu item role): an item that is off reads as any other there.
+        Qt 6.8's carries both."""
+        states = {s["name"]: {"checkable", "checked"} & set(s["states"])
+                  for s in item["siblings"] if s["name"]}
+        self.assertEqual({name for name, s in states.items() if "checked" in s}, checked, states)
+        if any("checkable" in s for s in states.values()):
+            self.assertEqual({name for name, s in states.items() if "checkable" in s}, stateful,
+                             states)
 
     def test_the_tray_menu_says_what_is_on(self):
         program = self.start()
-        item = self.focused_item("窗体前端显示", "Down")
-        self.assertFalse(any(self.checked(item).values()), self.checked(item))
+        keep_on_top = {"窗体前端显示"}
+        skins = {"极速快车", "简约生活", "可爱苹果", "默认皮肤", "水晶眩蓝"}
+        self.assertChecks(self.focused_item("窗体前端显示", "Down"), keep_on_top, set())
         self.desktop.key("Escape")
         program.wait_menu_closed()
 
         program.choose("窗体前端显示")  # keep on top: the mark shows, and the window is on top
-        item = self.focused_item("窗体前端显示", "Down")
-        self.assertEqual([name for name, on in self.checked(item).items() if on], ["窗体前端显示"])
+        self.assertChecks(self.focused_item("窗体前端显示", "Down"), keep_on_top, keep_on_top)
         self.desktop.key("Escape")
         program.wait_menu_closed()
 
         program.choose("更换皮肤", "水晶眩蓝")
-        item = self.focused_item("极速快车", "Down", "Down", "Right")
-        self.assertEqual(self.checked(item), {"极速快车": False, "简约生活": False, "可爱苹果": False,
-                                              "默认皮肤": False, "水晶眩蓝": True})
+        self.assertChecks(self.focused_item("极速快车", "Down", "Down", "Right"), skins, {"水晶眩蓝"})
         self.shot("skin menu")
         self.desktop.key("Escape", "Escape")
         program.wait_menu_closed()
 
         program.choose("窗体前端显示")  # off again
-        item = self.focused_item("窗体前端显示", "Down")
-        self.assertFalse(self.checked(item)["窗体前端显示"])
+        self.assertChecks(self.focused_item("窗体前端显示", "Down"), keep_on_top, set())
         self.desktop.key("Escape")
         program.wait_menu_closed()
 

@@ -4,6 +4,7 @@
 #include "ScreenPlacement.h"
 #include "TopmostBand.h"
 #include "TrayHosts.h"
+#include "WindowActivation.h"
 #include "X11Desktop.h"
 
 #include <QCursor>
@@ -63,6 +64,7 @@ void showWindow(QWidget* window)
     }
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    const WindowActivation asked(window);
     window->show();
     window->raise();
     window->activateWindow();
@@ -192,6 +194,7 @@ void setForegroundWindow(QWidget* window)
             window = modal;
     if (!window->isVisible() || window->isMinimized())
         return;
+    const WindowActivation asked(window);
     window->raise();
     window->activateWindow();
 }

@@ -3,6 +3,7 @@
 #include "InstanceLock.h"
 #include "PlatformLog.h"
 #include "PrivateFolder.h"
+#include "WindowActivation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,9 +22,12 @@
 namespace platform {
 
 namespace {
-const QByteArray kShow = "show\n";
+// A later start asks "show", followed by the token its launcher gave it when there is one
+// ("show TOKEN"); a running program answers "ok".
+const QByteArray kShow = "show";
 const QByteArray kShown = "ok\n";
-constexpr qint64 kLongestLine = 16;
+// Room for "show", a token and the line's end.
+constexpr qint64 kLongestLine = 512;
 // How long a later start waits, in all, for a running one that is still starting up to answer.
 constexpr int kAnswerWaitMs = 10000;
 constexpr int kPollMs = 100;
@@ -48,6 +53,21 @@ bool ofOurUser(qintptr fd, unsigned* uid)
 QString lastError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The token of a request to show, or nullopt when the line asks nothing this program knows.
+std::optional<QString> showRequest(const QByteArray& line)
+{
+    if (!line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray words = line.chopped(1);
+    if (words == kShow)
+        return QString();
+    if (!words.startsWith(kShow + ' '))
+        return std::nullopt;
+    const QString token = QString::fromLatin1(words.mid(kShow.size() + 1));
+    // A token that is not a plain word is no use to the window system, but the request stands.
+    return WindowActivation::isUsableToken(token) ? token : QString();
 }
 } // namespace
 
@@ -113,7 +133,11 @@ SingleInstance::Answer SingleInstance::askRunning(const QDeadlineTimer& deadline
     // Nothing is said to a process of another user, nor taken from it.
     if (!ofOurUser(socket.socketDescriptor(), &peerUid_))
         return Answer::Foreign;
-    socket.write(kShow);
+    const QString token = plainRequest_ ? QString() : WindowActivation::launchToken();
+    socket.write(token.isEmpty() ? kShow + '\n' : kShow + ' ' + token.toLatin1() + '\n');
+    // A running program of before tokens leaves a request with one unanswered: the next try
+    // asks plainly.
+    plainRequest_ = !token.isEmpty();
     if (!socket.waitForBytesWritten(msLeft(deadline)))
         return socket.state() == QLocalSocket::ConnectedState ? Answer::Silent : Answer::Gone;
     while (!socket.canReadLine()) {
@@ -196,14 +220,17 @@ void SingleInstance::answer(QLocalSocket* socket)
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (!socket->canReadLine())
             return;
-        const bool show = socket->readLine(kLongestLine) == kShow;
-        if (show) {
+        const std::optional<QString> token = showRequest(socket->readLine(kLongestLine));
+        if (token) {
             socket->write(kShown);
             socket->flush();
         }
         socket->disconnectFromServer();
-        if (show)
+        if (token) {
+            // For the window system: the viewer's launch is what brings the window forward.
+            WindowActivation::offer(*token);
             emit activated();
+        }
     });
 }
 

@@ -36,7 +36,8 @@ public:
     QString serverPath() const;
 
 signals:
-    // A later start asked this one to show itself.
+    // A later start asked this one to show itself. The token its launcher gave it, if any, is
+    // kept for the window brought forward next (WindowActivation).
     void activated();
 
 private:
@@ -50,7 +51,8 @@ private:
     QString name_;
     std::unique_ptr<InstanceLock> lock_;
     QLocalServer* server_ = nullptr;
-    unsigned peerUid_ = 0; // the user of the last peer that was not ours
+    unsigned peerUid_ = 0;      // the user of the last peer that was not ours
+    bool plainRequest_ = false; // the running program did not answer a request with a token
 };
 
 } // namespace platform

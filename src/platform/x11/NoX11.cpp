@@ -45,6 +45,28 @@ bool startKeyboardMoveResize(QWidget*, bool)
     return false;
 }
 
+bool refreshUserTime()
+{
+    return false;
+}
+
+QByteArray nextStartupId()
+{
+    return {};
+}
+
+void setNextStartupId(const QByteArray&) {}
+
+bool setStartupId(QWidget*, const QByteArray&)
+{
+    return false;
+}
+
+bool endStartup(const QByteArray&)
+{
+    return false;
+}
+
 bool systemTrayPresent()
 {
     return false;

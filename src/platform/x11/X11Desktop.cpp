@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <QWindow>
+#include <QtGui/private/qtx11extras_p.h>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
@@ -250,6 +251,68 @@ bool clearIconicBeforeMap(QWidget* window)
     hints[2] = kNormalState;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
                         static_cast<uint32_t>(hints.size()), hints.data());
+    xcb_flush(c);
+    return true;
+}
+
+bool refreshUserTime()
+{
+    if (!connection())
+        return false;
+    // A round trip: a property changed on the root window comes back with the server's time.
+    const quint32 now = QX11Info::getTimestamp();
+    if (now == XCB_CURRENT_TIME)
+        return false;
+    QX11Info::setAppTime(now);
+    QX11Info::setAppUserTime(now);
+    return true;
+}
+
+QByteArray nextStartupId()
+{
+    return connection() ? QX11Info::nextStartupId() : QByteArray();
+}
+
+void setNextStartupId(const QByteArray& id)
+{
+    if (connection())
+        QX11Info::setNextStartupId(id);
+}
+
+bool setStartupId(QWidget* window, const QByteArray& id)
+{
+    xcb_connection_t* c = connection();
+    const auto wid = static_cast<xcb_window_t>(window->internalWinId());
+    if (!c || !wid)
+        return false;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, internAtom(c, "_NET_STARTUP_ID"), internAtom(c, "UTF8_STRING"),
+                        8, static_cast<uint32_t>(id.size()), id.constData());
+    xcb_flush(c);
+    return true;
+}
+
+bool endStartup(const QByteArray& id)
+{
+    xcb_connection_t* c = connection();
+    if (!c || id.isEmpty())
+        return false;
+    // The message goes to the root window in pieces of 20 bytes, the first under its own type,
+    // its end marked by a zero byte.
+    const QByteArray message = QByteArrayLiteral("remove: ID=") + id + '\0';
+    const xcb_window_t root = rootOf(c);
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = root;
+    event.type = internAtom(c, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = internAtom(c, "_NET_STARTUP_INFO");
+    constexpr qsizetype kPiece = sizeof event.data.data8;
+    for (qsizetype sent = 0; sent < message.size(); sent += kPiece) {
+        memset(event.data.data8, 0, sizeof event.data.data8);
+        memcpy(event.data.data8, message.constData() + sent, static_cast<size_t>(qMin(kPiece, message.size() - sent)));
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+        event.type = more;
+    }
     xcb_flush(c);
     return true;
 }

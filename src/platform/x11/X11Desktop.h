@@ -52,6 +52,29 @@ bool clearIconicBeforeMap(QWidget* window);
 // offer it (_NET_WM_MOVERESIZE).
 bool startKeyboardMoveResize(QWidget* window, bool size);
 
+// Makes the program's next requests to raise or activate a window carry the X server's present
+// time. The toolkit sends the time of the last X event the program received, which for a
+// request that came another way (the session bus, a later start) is long past: a window
+// manager that guards the focus by timestamps (mutter) refuses it, as the viewer has since done
+// something more recent, and only marks the window as wanting attention.
+bool refreshUserTime();
+
+// The startup id the toolkit ends as the program next shows a window: the one it was started
+// with (DESKTOP_STARTUP_ID, which the toolkit takes from the environment at start) until a
+// window is shown, or one set since. Empty when there is none.
+QByteArray nextStartupId();
+void setNextStartupId(const QByteArray& id);
+
+// Tells the window manager which launch a window answers (_NET_STARTUP_ID), so that it applies
+// what it knows of that launch, such as when the viewer asked for it. False when the window has
+// no native window yet.
+bool setStartupId(QWidget* window, const QByteArray& id);
+
+// Ends the launcher's feedback (a busy pointer, a "starting" entry) for a launch: the
+// startup-notification "remove" message. The id must need no quoting (no space, quote or
+// backslash).
+bool endStartup(const QByteArray& id);
+
 // Whether an XEmbed system tray holds the first screen's tray selection.
 bool systemTrayPresent();
 

@@ -4,6 +4,9 @@
                   as well as XEmbed), panel up before the program as at a usual login
     MutterSession GNOME's window manager (mutter --x11) alone, with trayer for the tray: the
                   window manager's rules without a whole GNOME desktop
+    MutterSniSession  mutter with a tray as GNOME's AppIndicator extension is one: a
+                  StatusNotifierWatcher that is its own host (sniwatcher.py), which reaches the
+                  program only over the session bus
     SwaySession   sway (a tiling Wayland compositor, with XWayland) and waybar's tray, which
                   speaks StatusNotifierItem only; run by an unprivileged user (sway refuses
                   root); see swaysession.py
@@ -14,7 +17,7 @@ import textwrap
 
 from . import procs
 from .session import Session, SessionError
-from .sni import StatusNotifier
+from .sni import SYSTEM_PYTHON, StatusNotifier
 
 PANEL_XML = textwrap.dedent("""\
     <?xml version="1.0" encoding="UTF-8"?>
@@ -128,3 +131,31 @@ class MutterSession(Session):
 
     def _start_wm(self):
         self._start_ewmh_wm("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
+
+
+class MutterSniSession(MutterSession):
+    """Xvfb, a session bus, mutter and a StatusNotifierWatcher with its host (no XEmbed tray)."""
+
+    def _start_tray(self):
+        watcher = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sniwatcher.py")
+        child = self.spawn("sniwatcher", [SYSTEM_PYTHON, watcher, self.bus_address])
+        self.sni = StatusNotifier(self.bus_address)
+
+        def ready():
+            if not child.alive():
+                raise SessionError("the StatusNotifierWatcher ended:\n" + child.log_text())
+            return self.sni.host_ready()
+
+        procs.wait_until(ready, self.timeout, message="the StatusNotifierWatcher did not come up")
+
+    def tray_owner(self):
+        return 0
+
+    def tray_panel(self):
+        return None
+
+    def stop(self):
+        sni = getattr(self, "sni", None)
+        if sni is not None:
+            sni.close()
+        super().stop()

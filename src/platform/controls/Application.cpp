@@ -34,6 +34,16 @@ bool chooseWindowSystem()
     return true;
 }
 
+// Whether the window system moves and sizes a window when the program asks during a press:
+// every Wayland compositor (xdg-shell's move and resize), an X11 window manager that offers
+// _NET_WM_MOVERESIZE.
+bool windowSystemMovesWindows(QWidget*)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
+    return x11::wmSupports("_NET_WM_MOVERESIZE");
+}
+
 } // namespace
 
 bool Application::initialize(const QString& programId)
@@ -54,8 +64,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The main window hides on close; only terminate ends the program.
     setQuitOnLastWindowClosed(false);
-    // The skinned window menu's move and size, by the keyboard as the window manager's own.
+    // The skinned window menu's move and size, by the keyboard as the window manager's own, or
+    // by the window system's drag where it has no keyboard way.
     SkinnedWindow::setKeyboardMoveResize(&x11::startKeyboardMoveResize);
+    SkinnedWindow::setMoveResizeOffered(&windowSystemMovesWindows);
     // A screen reader tells the main window from a dialog, and reads the dialog's text.
     FormAccessible::install();
     signals_ = new TerminationSignals(this);

@@ -21,7 +21,7 @@ SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window) : QMenu(wi
     };
     add(QStringLiteral("还原(&R)"), zoomed, &SkinnedWindow::restore);
     QAction* move = addAction(QStringLiteral("移动(&M)"));
-    move->setEnabled(!zoomed);
+    move->setEnabled(!zoomed && owner->canMoveResize());
     connect(move, &QAction::triggered, owner, [target] {
         if (target)
             target->startKeyboardMove();
@@ -30,7 +30,7 @@ SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window) : QMenu(wi
     const bool fixed = owner->isFixedSize();
     if (!fixed) {
         QAction* size = addAction(QStringLiteral("大小(&S)"));
-        size->setEnabled(!zoomed && owner->isResizable());
+        size->setEnabled(!zoomed && owner->isResizable() && owner->canMoveResize());
         connect(size, &QAction::triggered, owner, [target] {
             if (target)
                 target->startKeyboardResize();

@@ -6,9 +6,12 @@
 #include "SkinTitleBarAccessible.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QWidget>
@@ -33,7 +36,10 @@ SkinnedWindow::SkinnedWindow(QWidget* window)
     SkinTitleBarAccessible::install();
 }
 
-SkinnedWindow::~SkinnedWindow() = default;
+SkinnedWindow::~SkinnedWindow()
+{
+    arm(Armed::None);
+}
 
 SkinnedWindow* SkinnedWindow::of(const QWidget* window)
 {
@@ -81,6 +87,7 @@ void SkinnedWindow::applyTheme(const SkinThemePtr& theme)
 
 void SkinnedWindow::unskin()
 {
+    arm(Armed::None);
     if (theme_) {
         window_->removeEventFilter(this);
         window_->clearMask();
@@ -344,6 +351,7 @@ bool SkinnedWindow::startResize(Qt::Edges edges)
 
 namespace {
 SkinnedWindow::KeyboardMoveResize keyboardMoveResize = nullptr;
+SkinnedWindow::MoveResizeOffered moveResizeOffered = nullptr;
 } // namespace
 
 void SkinnedWindow::setKeyboardMoveResize(KeyboardMoveResize start)
@@ -351,14 +359,81 @@ void SkinnedWindow::setKeyboardMoveResize(KeyboardMoveResize start)
     keyboardMoveResize = start;
 }
 
+void SkinnedWindow::setMoveResizeOffered(MoveResizeOffered offered)
+{
+    moveResizeOffered = offered;
+}
+
+bool SkinnedWindow::canMoveResize() const
+{
+    return !moveResizeOffered || moveResizeOffered(window_);
+}
+
 bool SkinnedWindow::startKeyboardMove()
 {
-    return (keyboardMoveResize && keyboardMoveResize(window_, false)) || startMove();
+    if (keyboardMoveResize && keyboardMoveResize(window_, false))
+        return true;
+    if (!canMoveResize())
+        return false;
+    arm(Armed::Move);
+    return true;
 }
 
 bool SkinnedWindow::startKeyboardResize()
 {
-    return (keyboardMoveResize && keyboardMoveResize(window_, true)) || startResize(Qt::RightEdge | Qt::BottomEdge);
+    if (keyboardMoveResize && keyboardMoveResize(window_, true))
+        return true;
+    if (!canMoveResize() || !isResizable())
+        return false;
+    arm(Armed::Resize);
+    return true;
+}
+
+void SkinnedWindow::arm(Armed armed)
+{
+    if (armed_ == armed)
+        return;
+    if (armed_ != Armed::None) {
+        if (armedWindow_)
+            armedWindow_->removeEventFilter(this);
+        armedWindow_ = nullptr;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    armed_ = armed;
+    if (armed_ == Armed::None)
+        return;
+    // The window system's window gets every press and key of the window before its widgets,
+    // the browser view's included.
+    armedWindow_ = window_->windowHandle();
+    if (armedWindow_)
+        armedWindow_->installEventFilter(this);
+    QGuiApplication::setOverrideCursor(armed_ == Armed::Move ? Qt::SizeAllCursor : Qt::SizeFDiagCursor);
+}
+
+bool SkinnedWindow::armedEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const Armed armed = armed_;
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        arm(Armed::None);
+        // The press is the one the window system needs: its move or size follows the pointer
+        // while the button is held.
+        if (armed == Armed::Move)
+            startMove();
+        else
+            startResize(Qt::Edges(at.x() < window_->width() / 2 ? Qt::LeftEdge : Qt::RightEdge)
+                        | (at.y() < window_->height() / 2 ? Qt::TopEdge : Qt::BottomEdge));
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        arm(Armed::None);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SkinnedWindow::showSystemMenuAtIcon()
@@ -380,6 +455,8 @@ void SkinnedWindow::showSystemMenu(const QPoint& globalPos)
 
 bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (armed_ != Armed::None && watched == armedWindow_)
+        return armedEvent(event);
     if (watched != window_ || !theme_)
         return false;
     // filters installed before this one (the window's own alignment of its client area) wait
@@ -400,6 +477,9 @@ bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
         updateMask();
         break;
     case QEvent::ActivationChange:
+        // A move or size the viewer walked away from is given up.
+        if (!window_->isActiveWindow())
+            arm(Armed::None);
         for (SkinFramePart* part : parts_)
             part->update();
         break;

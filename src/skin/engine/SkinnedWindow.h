@@ -5,6 +5,8 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 #include <array>
 
@@ -58,14 +60,26 @@ public:
     bool startMove();
     bool startResize(Qt::Edges edges);
     // The window menu's move and size: by the keyboard where the window system offers it (the
-    // arrow keys move or size the window, Return or Escape end it), else as a drag. A drag
-    // started with no button held does nothing under some window managers.
+    // arrow keys move or size the window, Return or Escape end it). Where it has no keyboard
+    // way (a Wayland compositor), the next press of a mouse button on the window starts the
+    // window system's own move, or its size from the corner nearest the press, which follows
+    // the pointer until the button is let go; Escape (or the window losing the focus) gives it
+    // up. A move asked for when no button is held, as from a menu, does nothing there.
     bool startKeyboardMove();
     bool startKeyboardResize();
+    // Whether the window menu's move and size can be done at all; greyed where not.
+    bool canMoveResize() const;
+    // Whether the next press starts a move (or a size) that the window menu asked for.
+    bool isMoveArmed() const { return armed_ == Armed::Move; }
+    bool isResizeArmed() const { return armed_ == Armed::Resize; }
     // How a window is moved or sized by the keyboard: the platform, which knows the window
     // system, sets it once; it answers false when it cannot.
     using KeyboardMoveResize = bool (*)(QWidget* window, bool size);
     static void setKeyboardMoveResize(KeyboardMoveResize start);
+    // Whether the window system moves and sizes a window when the program asks during a press
+    // (QWindow::startSystemMove): set once by the platform; unset, it is taken to.
+    using MoveResizeOffered = bool (*)(QWidget* window);
+    static void setMoveResizeOffered(MoveResizeOffered offered);
     void showSystemMenu(const QPoint& globalPos);
     // The system menu under the title icon (or at the title bar's corner without one), as
     // Alt+Space and a screen reader's press on the icon open it.
@@ -80,6 +94,10 @@ private:
     void updateCaptionButtons();
     void setFrameless(bool frameless);
     void setClientMargins(const QMargins& margins);
+    enum class Armed { None, Move, Resize };
+    void arm(Armed armed);
+    // A press or a key of the window while a move or size is armed; true when it is taken.
+    bool armedEvent(QEvent* event);
 
     QWidget* window_;
     SkinThemePtr theme_;
@@ -94,4 +112,6 @@ private:
     QShortcut* systemMenuKey_ = nullptr;
     bool raisePending_ = false;
     bool holdGeometryEvents_ = false;
+    Armed armed_ = Armed::None;
+    QPointer<QWindow> armedWindow_;
 };

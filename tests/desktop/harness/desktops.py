@@ -13,6 +13,8 @@
 """
 
 import os
+import pwd
+import subprocess
 import textwrap
 
 from . import procs
@@ -133,20 +135,151 @@ class MutterSession(Session):
         self._start_ewmh_wm("mutter", ["mutter", "--x11", "--replace", "--sm-disable"])
 
 
+def start_sni_watcher(session):
+    """Starts sniwatcher.py on the session's bus; session.sni then asks it and the items."""
+    watcher = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sniwatcher.py")
+    child = session.spawn("sniwatcher", [SYSTEM_PYTHON, watcher, session.bus_address])
+    session.sni = StatusNotifier(session.bus_address)
+
+    def ready():
+        if not child.alive():
+            raise SessionError("the StatusNotifierWatcher ended:\n" + child.log_text())
+        return session.sni.host_ready()
+
+    procs.wait_until(ready, session.timeout, message="the StatusNotifierWatcher did not come up")
+
+
 class MutterSniSession(MutterSession):
     """Xvfb, a session bus, mutter and a StatusNotifierWatcher with its host (no XEmbed tray)."""
 
     def _start_tray(self):
-        watcher = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sniwatcher.py")
-        child = self.spawn("sniwatcher", [SYSTEM_PYTHON, watcher, self.bus_address])
-        self.sni = StatusNotifier(self.bus_address)
+        start_sni_watcher(self)
 
-        def ready():
+    def tray_owner(self):
+        return 0
+
+    def tray_panel(self):
+        return None
+
+    def stop(self):
+        sni = getattr(self, "sni", None)
+        if sni is not None:
+            sni.close()
+        super().stop()
+
+
+class MutterWaylandSession(Session):
+    """GNOME's compositor on Wayland, headless (mutter --wayland --headless): a private session
+    bus, mutter with one virtual monitor, its XWayland, and a pointer and keyboard through its
+    remote desktop interface (mutterinput.py); for a tray, a StatusNotifierWatcher that is its
+    own host, as GNOME's AppIndicator extension is (sniwatcher.py).
+
+    display is XWayland's: the program runs through it as it starts by itself in a Wayland
+    session, or as a Wayland client with QT_QPA_PLATFORM=wayland. The X11 tools of the other
+    sessions see XWayland's windows only; a Wayland client is seen through what its page tells
+    the portal. wayland_display names mutter's socket. Pictures of the screen need a screen cast
+    (PipeWire), which a test machine lacks: there are none."""
+
+    def start(self):
+        try:
+            self._start_bus()
+            self._start_mutter()
+            from .desktop import Desktop
+            from .xlib import Display
+            self.x = Display(self.display)
+            self.desktop = Desktop(self)
+            self._start_input()
+            start_sni_watcher(self)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def env(self, **extra):
+        env = super().env(**extra)
+        env.setdefault("NO_AT_BRIDGE", "1")
+        env.setdefault("GSETTINGS_BACKEND", "memory")
+        env["XDG_SESSION_TYPE"] = "wayland"
+        env.setdefault("XDG_CURRENT_DESKTOP", "GNOME")
+        if getattr(self, "wayland_display", None):
+            env["WAYLAND_DISPLAY"] = self.wayland_display
+        if self.display is None:
+            env.pop("DISPLAY", None)
+        return env
+
+    def _start_mutter(self):
+        self.wayland_display = None
+        name = f"wayland-maiduo-{os.getpid()}-{id(self) & 0xffff:x}"
+        width, height = self.screen
+        child = self.spawn("mutter", ["mutter", "--wayland", "--headless", "--sm-disable",
+                                      "--virtual-monitor", f"{width}x{height}",
+                                      f"--wayland-display={name}"])
+
+        def up():
             if not child.alive():
-                raise SessionError("the StatusNotifierWatcher ended:\n" + child.log_text())
-            return self.sni.host_ready()
+                raise SessionError("mutter ended:\n" + child.log_text()[-3000:])
+            log = child.log_text()
+            marker = "Using public X11 display "
+            if marker not in log or not os.path.exists(os.path.join(self.runtime_dir, name)):
+                return False
+            self.display = log.split(marker, 1)[1].split(",", 1)[0].strip()
+            return True
 
-        procs.wait_until(ready, self.timeout, message="the StatusNotifierWatcher did not come up")
+        procs.wait_until(up, self.timeout, message="mutter did not come up")
+        self.wayland_display = name
+        self.mutter = child
+        # XWayland asks for the cookie mutter wrote; its own user may connect without one, as
+        # the X tools here and the programs of this session do.
+        cookies = [n for n in os.listdir(self.runtime_dir) if n.startswith(".mutter-Xwaylandauth.")]
+        if not cookies:
+            raise SessionError("mutter wrote no cookie for XWayland")
+        env = dict(self.env(), XAUTHORITY=os.path.join(self.runtime_dir, cookies[0]))
+        user = pwd.getpwuid(os.getuid()).pw_name
+        subprocess.run(["xhost", f"+si:localuser:{user}"], env=env, check=True, timeout=self.timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _start_input(self):
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutterinput.py")
+        self.input = procs.Child("mutterinput", [SYSTEM_PYTHON, helper, self.bus_address],
+                                 env=self.env(), log_path=os.path.join(self.log_dir, "mutterinput.log"),
+                                 talk=True)
+        self.add_child(self.input)
+        line = self.input.popen.stdout.readline().strip()
+        if line != "ready":
+            raise SessionError("no pointer from mutter's remote desktop:\n" + self.input.log_text())
+
+    def tell_input(self, *words):
+        self.input.popen.stdin.write(" ".join(str(w) for w in words) + "\n")
+        self.input.popen.stdin.flush()
+        answer = self.input.popen.stdout.readline().strip()
+        if answer != "ok":
+            raise RuntimeError(f"input {words}: {answer or self.input.log_text()[-2000:]}")
+
+    # -- what a person does with the pointer and the keys ------------------------------
+
+    def move(self, x, y):
+        self.tell_input("move", int(x), int(y))
+
+    def button(self, button, down):
+        self.tell_input("button", button, "press" if down else "release")
+
+    def click(self, x, y, button=1):
+        # Onto the place from beside it: mutter looks again at what is under the pointer when
+        # it moves, not when a window comes or goes beneath it.
+        self.move(x + 1, y)
+        self.move(x, y)
+        self.button(button, True)
+        self.button(button, False)
+
+    def key(self, *keys):
+        """Key strokes by name ("Escape", "m", "alt+space"; mutterinput.KEYS)."""
+        from .mutterinput import KEYS
+        for stroke in keys:
+            codes = [KEYS[name] for name in stroke.split("+")]
+            for code in codes:
+                self.tell_input("key", code, "press")
+            for code in reversed(codes):
+                self.tell_input("key", code, "release")
 
     def tray_owner(self):
         return 0

@@ -21,8 +21,9 @@ A real channel (start_channel()): a short video made with ffmpeg when asked for,
 through Media Source Extensions in a loop over the player's colour bars (the video shows the
 same bars, with a box moving below them), plus the controls a viewer uses around it
 (CHANNEL_LAYOUT: download, print, a page dialog, full screen; the space bar pauses and
-plays, the f key takes the player to the whole screen and back; a channel in the list loads /tv?channel=N in the same page). The channel's page tells the
-portal what happens in it (video playing or paused, keys, full screen, the context menu, the
+plays, the f key takes the player to the whole screen and back; a channel in the list loads
+/tv?channel=N in the same page). The channel's page tells the portal what happens in it (video
+playing or paused, keys, presses and where they land, full screen, the context menu, the
 cookie and local storage it finds, the answer to a notification permission) as requests for
 /_portal/event on the main host: events(name) reads them back. login(name) makes the TV page
 set a lasting cookie and a session cookie; outage(True) makes the main host drop every
@@ -664,6 +665,12 @@ document.addEventListener('fullscreenchange', function () {
   tell('fullscreen', {on: document.fullscreenElement ? 1 : 0,
                       width: window.innerWidth, height: window.innerHeight});
 });
+// Where a press lands, in page pixels, with the page's size: where no picture of the screen
+// can be had (a headless Wayland compositor), this shows where the page's window is.
+document.addEventListener('pointerdown', function (e) {
+  tell('pointerdown', {x: Math.round(e.clientX), y: Math.round(e.clientY), button: e.button,
+                       width: window.innerWidth, height: window.innerHeight});
+}, true);
 document.addEventListener('contextmenu', function (e) {
   tell('contextmenu', {x: e.clientX, y: e.clientY, sx: e.screenX, sy: e.screenY,
                        wx: window.screenX, wy: window.screenY});

@@ -67,7 +67,9 @@ def _install_handlers():
 class Child:
     """One started program and its process group."""
 
-    def __init__(self, name, argv, env=None, cwd=None, log_path=None, pass_fds=()):
+    def __init__(self, name, argv, env=None, cwd=None, log_path=None, pass_fds=(), talk=False):
+        """talk: the child's standard input and output are pipes (popen.stdin, popen.stdout),
+        for a helper that answers commands; its error output goes to the log."""
         self.name = name
         self.argv = list(argv)
         self.log_path = log_path
@@ -83,9 +85,10 @@ class Child:
                 wrapped,
                 env=env,
                 cwd=cwd,
-                stdin=subprocess.DEVNULL,
-                stdout=log,
-                stderr=subprocess.STDOUT,
+                stdin=subprocess.PIPE if talk else subprocess.DEVNULL,
+                stdout=subprocess.PIPE if talk else log,
+                stderr=log if talk else subprocess.STDOUT,
+                text=talk or None,
                 pass_fds=pass_fds,
                 start_new_session=True,
             )

@@ -10,9 +10,10 @@ PKGS="cmake g++ make pkg-config ninja-build
  xvfb openbox trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-x11
  fonts-wqy-microhei python3 desktop-file-utils appstream file dpkg-dev xdg-utils python3-gi
  libxss-dev ffmpeg openssl qt6-translations-l10n playerctl
- xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim mutter
+ xfce4-panel xfwm4 xfconf sway waybar xwayland qt6-wayland grim mutter xsettingsd
  at-spi2-core python3-pyatspi orca
  debootstrap rsync"
+# xsettingsd: announces a new scale to the program, as a desktop does, for the scale test.
 # at-spi2-core, python3-pyatspi: the session's accessibility bus and what reads it, for the
 # screen reader's test; orca: the screen reader the benchmarks listen to.
 # debootstrap, rsync: scripts/test-in-debian13.sh makes its Debian 13 chroot and copies the

@@ -6,6 +6,7 @@
 #include "EventDispatch.h"
 #include "FormAccessible.h"
 #include "ModalLoop.h"
+#include "ScaleFollowing.h"
 #include "SkinnedWindow.h"
 #include "TerminationSignals.h"
 #include "X11Desktop.h"
@@ -68,6 +69,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // by the window system's drag where it has no keyboard way.
     SkinnedWindow::setKeyboardMoveResize(&x11::startKeyboardMoveResize);
     SkinnedWindow::setMoveResizeOffered(&windowSystemMovesWindows);
+    // Windows follow a change of the desktop's scale.
+    new ScaleFollowing(this);
     // A screen reader tells the main window from a dialog, and reads the dialog's text.
     FormAccessible::install();
     signals_ = new TerminationSignals(this);

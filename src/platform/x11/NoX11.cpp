@@ -67,6 +67,11 @@ bool endStartup(const QByteArray&)
     return false;
 }
 
+bool fitToScale(QWidget*)
+{
+    return false;
+}
+
 bool systemTrayPresent()
 {
     return false;

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <QtGui/private/qtx11extras_p.h>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/xcb.h>
 
@@ -314,6 +315,30 @@ bool endStartup(const QByteArray& id)
         event.type = more;
     }
     xcb_flush(c);
+    return true;
+}
+
+bool fitToScale(QWidget* window)
+{
+    QWindow* handle = window->windowHandle();
+    if (!connection() || !handle || !handle->handle())
+        return false;
+    // The toolkit rounds a size in device pixels back into its own pixels, and may lose one on
+    // the way (770 at 1.5 comes back as 769): the size the window had before the first change
+    // is kept, as long as it has been changed only by that, so that changes back and forth
+    // leave the window as it was.
+    constexpr char kIntended[] = "platformScaleIntendedSize";
+    QSize intended = window->property(kIntended).toSize();
+    const QSize now = window->size();
+    if (!intended.isValid() || std::abs(intended.width() - now.width()) > 1
+        || std::abs(intended.height() - now.height()) > 1)
+        intended = now;
+    window->setProperty(kIntended, intended);
+    QPlatformWindow* native = handle->handle();
+    const QRect geometry = native->geometry();
+    const QSize wanted = (QSizeF(intended) * handle->devicePixelRatio()).toSize();
+    if (geometry.size() != wanted)
+        native->setGeometry(QRect(geometry.topLeft(), wanted)); // its size hints go along, at the new scale
     return true;
 }
 

@@ -75,6 +75,12 @@ bool setStartupId(QWidget* window, const QByteArray& id);
 // backslash).
 bool endStartup(const QByteArray& id);
 
+// After a change of the screen's scale (the X server told a new one, as XSETTINGS' Xft/DPI): gives
+// a window the size in device pixels that its size in the program's pixels takes at the new
+// scale. The toolkit draws it at the new scale, but leaves the window's native size as it was,
+// so that it showed its picture in a corner of a window too large, or clipped in one too small.
+bool fitToScale(QWidget* window);
+
 // Whether an XEmbed system tray holds the first screen's tray selection.
 bool systemTrayPresent();
 

@@ -476,6 +476,16 @@ bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event)
         layoutFrame();
         updateMask();
         break;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+        // The scale changed: the window system holds the outline in its device pixels, at the
+        // old scale, and would clip the window by it.
+        window_->clearMask();
+        updateMask();
+        for (SkinFramePart* part : parts_)
+            part->update();
+        break;
+#endif
     case QEvent::ActivationChange:
         // A move or size the viewer walked away from is given up.
         if (!window_->isActiveWindow())

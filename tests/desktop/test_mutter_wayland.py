@@ -111,8 +111,9 @@ class NativeWaylandTest(MutterWaylandCase):
         return program, origin, size
 
     def keyboard_surfaces(self, program):
-        """The program's surfaces that have had the keyboard, in order (its own messages)."""
-        return re.findall(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),", program.child.log_text(1 << 30))
+        """The program's surfaces that have had the keyboard, in order (its own messages; newer
+        Wayland libraries write "#" for "@")."""
+        return re.findall(r"wl_keyboard[@#]\d+\.enter\(\d+, wl_surface[@#](\d+),", program.child.log_text(1 << 30))
 
     def test_full_screen_stays_until_escape(self):
         _, origin, _ = self.start_native()
@@ -135,7 +136,7 @@ class NativeWaylandTest(MutterWaylandCase):
         self.assertNotEqual(back_size, SCREEN, "the page is not back in its window")
 
     def keyboard_leaves(self, program):
-        return len(re.findall(r"wl_keyboard@\d+\.leave\(", program.child.log_text(1 << 30)))
+        return len(re.findall(r"wl_keyboard[@#]\d+\.leave\(", program.child.log_text(1 << 30)))
 
     def drag_after_menu(self, program, start, by):
         """Presses at start and, once the compositor has begun its move or size (which takes

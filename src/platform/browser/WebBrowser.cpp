@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "FullScreenWindow.h"
 #include "LoadRetry.h"
+#include "MinimisedPicture.h"
 #include "PageMedia.h"
 #include "PageNotifications.h"
 #include "PagePictureInPicture.h"
@@ -55,6 +56,7 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(n
         paintWatched_->installEventFilter(this);
     }
     new BrowserKeys(this, [this] { toggleFullScreen(); });
+    new MinimisedPicture(this);
     // What the page does on its own waits for the viewer's clicks and keys (see BrowserPage).
     ViewerGesture::watch();
 }

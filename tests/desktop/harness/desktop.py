@@ -79,6 +79,17 @@ class Desktop:
         data = self._tool(argv + ["-depth", "8", "ppm:-"], capture=True)
         return Image.from_ppm(data, left, top)
 
+    def grab_window(self, window):
+        """An Image of one window's own picture, placed at its place on the screen; also of a
+        window that others cover or that is off the screen (a compositing window manager keeps
+        it), which the screen's picture would not show."""
+        info = self.x.info(window)
+        if info is None:
+            raise RuntimeError(f"no window 0x{window:x}")
+        data = self._tool(["import", "-silent", "-window", str(window), "-depth", "8", "ppm:-"],
+                          capture=True)
+        return Image.from_ppm(data, info.x, info.y)
+
     def screenshot(self, path, rect=None):
         """Saves the screen (or rect) as a PNG file; returns the Image."""
         image = self.grab(rect)

@@ -12,7 +12,7 @@ standard input and answers "ok" (or "error: ...") on standard output:
 
 The session ends with the process. Absolute motion needs a screen cast stream (PipeWire), which
 a headless test machine lacks: for each move the pointer is pushed into the top left corner,
-where the compositor stops it, and moved from there in one step. Small steps are not taken as
+where the compositor stops it, and moved from there, down and then across. Small steps are not taken as
 given (mutter scales them by their speed), so the pointer is never moved by differences.
 """
 
@@ -53,7 +53,10 @@ def main(address):
             if words[0] == "move":
                 x, y = float(words[1]), float(words[2])
                 call(session, SESSION, "NotifyPointerMotionRelative", "(dd)", (-100000.0, -100000.0))
-                call(session, SESSION, "NotifyPointerMotionRelative", "(dd)", (x, y))
+                # Down first, then across: GNOME Shell's hot corner holds a pointer that leaves
+                # the corner along the top edge.
+                call(session, SESSION, "NotifyPointerMotionRelative", "(dd)", (0.0, y))
+                call(session, SESSION, "NotifyPointerMotionRelative", "(dd)", (x, 0.0))
             elif words[0] == "button":
                 call(session, SESSION, "NotifyPointerButton", "(ib)",
                      (BUTTONS[int(words[1])], words[2] == "press"))

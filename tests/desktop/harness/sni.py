@@ -50,7 +50,11 @@ def _prop(conn, dest, path, iface, name):
 
 
 def _split(item):
-    """'service/path' or ':1.5/path' or a bare service name -> (service, path)."""
+    """'service/path', ':1.5/path', ':1.5@/path' (GNOME's AppIndicator extension) or a bare
+    service name -> (service, path)."""
+    if "@/" in item:
+        service, path = item.split("@/", 1)
+        return service, "/" + path
     if "/" in item:
         service, path = item.split("/", 1)
         return service, "/" + path

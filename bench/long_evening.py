@@ -7,7 +7,9 @@ only: nothing passes or fails.
 
 The channel is the demo portal's clip cut into 2-second MPEG-TS segments, served as a live
 playlist whose window moves on with the clock (six segments, a discontinuity at each turn of
-the clip), as a live channel's is.
+the clip), as a live channel's is. The program and chromium watch at the same time, each in a
+session and portal of its own, so an hour's figure takes an hour and both share one machine's
+load.
 """
 
 import os
@@ -15,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -142,11 +145,29 @@ def main():
     print("| | " + " | ".join(f"memory at {m:g} min (MiB)" for m in marks)
           + " | CPU over the time (% of one core) | playlist loads | fatal errors |")
     print("|---|" + "---|" * (len(marks) + 3))
+    results, failures = {}, {}
+
+    def watch(kind):
+        try:
+            results[kind] = evening(kind, build, minutes, marks, parts)
+        except Exception as error:  # noqa: BLE001 - reported beside the other one's figures
+            failures[kind] = error
+
+    watchers = [threading.Thread(target=watch, args=(kind,)) for kind in kinds]
+    for watcher in watchers:
+        watcher.start()
+    for watcher in watchers:
+        watcher.join()
     for kind in kinds:
-        taken, cpu, loads, fatal = evening(kind, build, minutes, marks, parts)
+        if kind in failures:
+            print(f"| {kind} | failed: {failures[kind]} |")
+            continue
+        taken, cpu, loads, fatal = results[kind]
         name = "this program" if kind == "program" else "`chromium --app`"
         print(f"| {name} | " + " | ".join(f"{taken[m]:.0f}" for m in marks)
               + f" | {cpu:.1f} | {loads} | {len(fatal)} |")
+    print()
+    print(f"load {open('/proc/loadavg').read().split()[0]} at the end")
 
 
 if __name__ == "__main__":

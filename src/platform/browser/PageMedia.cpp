@@ -6,8 +6,9 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+
+#include <optional>
 
 namespace platform {
 
@@ -118,23 +119,13 @@ const char kHandlerScript[] = R"JS(
 })();
 )JS";
 
-QString fill(const char* source)
+// Both in the main frame alone (the watch reaches same-origin frames from there).
+QWebEngineScript script(const QString& name, const char* source, quint32 world)
 {
-    return QString::fromLatin1(source)
-        .replace(QStringLiteral("%MARKER%"), PageMedia::marker())
-        .replace(QStringLiteral("%CONTROL%"), QLatin1String(kControl))
-        .replace(QStringLiteral("%EVENT%"), QLatin1String(kEventPrefix));
-}
-
-QWebEngineScript script(const QString& name, const QString& source, quint32 world)
-{
-    QWebEngineScript s;
-    s.setName(name);
-    s.setSourceCode(source);
-    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    s.setWorldId(world);
-    s.setRunsOnSubFrames(false);
-    return s;
+    const QString text = ScriptReports::filled(source, {{"%MARKER%", PageMedia::marker()},
+                                                        {"%CONTROL%", QLatin1String(kControl)},
+                                                        {"%EVENT%", QLatin1String(kEventPrefix)}});
+    return ScriptReports::script(name, text, world, false);
 }
 
 } // namespace
@@ -146,10 +137,8 @@ QString PageMedia::marker()
 
 PageMedia::PageMedia(QWebEnginePage* page) : QObject(page), page_(page)
 {
-    page->scripts().insert(
-        script(QStringLiteral("maiduo-media"), fill(kWatchScript), QWebEngineScript::ApplicationWorld));
-    page->scripts().insert(
-        script(QStringLiteral("maiduo-media-session"), fill(kHandlerScript), QWebEngineScript::MainWorld));
+    page->scripts().insert(script(QStringLiteral("maiduo-media"), kWatchScript, QWebEngineScript::ApplicationWorld));
+    page->scripts().insert(script(QStringLiteral("maiduo-media-session"), kHandlerScript, QWebEngineScript::MainWorld));
     // A new document (or a renderer that died) has no media until it says so.
     auto clear = [this] { set(MediaState()); };
     connect(page, &QWebEnginePage::loadStarted, this, clear);
@@ -158,9 +147,10 @@ PageMedia::PageMedia(QWebEnginePage* page) : QObject(page), page_(page)
 
 bool PageMedia::parse(const QString& report, MediaState* state)
 {
-    if (!report.startsWith(marker()))
+    const std::optional<QString> said = ScriptReports::body(report, marker());
+    if (!said)
         return false;
-    const QJsonObject o = QJsonDocument::fromJson(report.mid(marker().size()).toUtf8()).object();
+    const QJsonObject o = QJsonDocument::fromJson(said->toUtf8()).object();
     MediaState s;
     s.hasMedia = o.value(QLatin1String("media")).toBool();
     const QString status = o.value(QLatin1String("status")).toString();

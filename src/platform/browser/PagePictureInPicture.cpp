@@ -3,8 +3,9 @@
 #include "ScriptReports.h"
 
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+
+#include <optional>
 
 namespace platform {
 
@@ -160,23 +161,11 @@ const char kProgramScript[] = R"JS(
 
 QString fill(const char* source)
 {
-    return QString::fromLatin1(source)
-        .replace(QStringLiteral("%MARKER%"), PagePictureInPicture::marker())
-        .replace(QStringLiteral("%CONTROL%"), QLatin1String(kControl))
-        .replace(QStringLiteral("%REQUEST%"), QLatin1String(kRequestEvent))
-        .replace(QStringLiteral("%EXIT%"), QLatin1String(kExitEvent))
-        .replace(QStringLiteral("%ANSWER%"), QLatin1String(kAnswerEvent));
-}
-
-QWebEngineScript script(const QString& name, const QString& source, quint32 world, bool subFrames)
-{
-    QWebEngineScript s;
-    s.setName(name);
-    s.setSourceCode(source);
-    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    s.setWorldId(world);
-    s.setRunsOnSubFrames(subFrames);
-    return s;
+    return ScriptReports::filled(source, {{"%MARKER%", PagePictureInPicture::marker()},
+                                          {"%CONTROL%", QLatin1String(kControl)},
+                                          {"%REQUEST%", QLatin1String(kRequestEvent)},
+                                          {"%EXIT%", QLatin1String(kExitEvent)},
+                                          {"%ANSWER%", QLatin1String(kAnswerEvent)}});
 }
 
 } // namespace
@@ -188,19 +177,20 @@ QString PagePictureInPicture::marker()
 
 PagePictureInPicture::PagePictureInPicture(QWebEnginePage* page) : QObject(page), page_(page)
 {
-    page->scripts().insert(script(QStringLiteral("maiduo-pip"), fill(kPageScript), QWebEngineScript::MainWorld, true));
     page->scripts().insert(
-        script(QStringLiteral("maiduo-pip-program"), fill(kProgramScript), QWebEngineScript::ApplicationWorld, false));
+        ScriptReports::script(QStringLiteral("maiduo-pip"), fill(kPageScript), QWebEngineScript::MainWorld, true));
+    page->scripts().insert(ScriptReports::script(QStringLiteral("maiduo-pip-program"), fill(kProgramScript),
+                                                 QWebEngineScript::ApplicationWorld, false));
 }
 
 bool PagePictureInPicture::report(const QString& message)
 {
-    if (!message.startsWith(marker()))
+    const std::optional<QStringList> words = ScriptReports::words(message, marker());
+    if (!words)
         return false;
-    const QStringList parts = message.mid(marker().size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.value(0) == QLatin1String("request") && parts.size() == 3)
-        emit requested(QSize(parts[1].toInt(), parts[2].toInt()));
-    else if (parts.value(0) == QLatin1String("exit"))
+    if (words->value(0) == QLatin1String("request") && words->size() == 3)
+        emit requested(QSize(words->at(1).toInt(), words->at(2).toInt()));
+    else if (words->value(0) == QLatin1String("exit"))
         emit exitRequested();
     return true;
 }

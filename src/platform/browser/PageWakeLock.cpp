@@ -3,7 +3,6 @@
 #include "ScriptReports.h"
 
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 namespace platform {
@@ -86,18 +85,13 @@ const char kReportScript[] = R"JS(
 })();
 )JS";
 
+// In every frame: a sub-frame's page may ask for a lock as much as the main frame's.
 QWebEngineScript script(const QString& name, const char* source, quint32 world)
 {
-    QWebEngineScript s;
-    s.setName(name);
-    s.setSourceCode(QString::fromLatin1(source)
-                        .replace(QStringLiteral("%HELD%"), QLatin1String(kHeldEvent))
-                        .replace(QStringLiteral("%FREE%"), QLatin1String(kFreeEvent))
-                        .replace(QStringLiteral("%MARKER%"), PageWakeLock::marker()));
-    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    s.setWorldId(world);
-    s.setRunsOnSubFrames(true);
-    return s;
+    const QString text = ScriptReports::filled(source, {{"%HELD%", QLatin1String(kHeldEvent)},
+                                                        {"%FREE%", QLatin1String(kFreeEvent)},
+                                                        {"%MARKER%", PageWakeLock::marker()}});
+    return ScriptReports::script(name, text, world, true);
 }
 
 } // namespace
@@ -107,44 +101,23 @@ QString PageWakeLock::marker()
     return ScriptReports::marker("wake-lock");
 }
 
-PageWakeLock::PageWakeLock(QWebEnginePage* page) : QObject(page), page_(page)
+PageWakeLock::PageWakeLock(QWebEnginePage* page) : QObject(page), page_(page), holding_(page, marker())
 {
     page->scripts().insert(script(QStringLiteral("maiduo-wake-lock"), kPageScript, QWebEngineScript::MainWorld));
     page->scripts().insert(
         script(QStringLiteral("maiduo-wake-lock-report"), kReportScript, QWebEngineScript::ApplicationWorld));
-    connect(page, &QWebEnginePage::loadStarted, this, &PageWakeLock::releaseAll);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, &PageWakeLock::releaseAll);
+    connect(&holding_, &FrameHolds::anyChanged, this, &PageWakeLock::heldChanged);
     // Hidden, a page holds no lock (its own script lets them go and tells the page).
     connect(page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
         if (!visible)
-            releaseAll();
+            holding_.clear();
     });
 }
 
 bool PageWakeLock::report(const QString& message)
 {
-    if (!message.startsWith(marker()))
-        return false;
-    const QStringList parts = message.mid(marker().size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 2)
-        return true;
-    const bool was = held();
     // A hidden page asks in vain, as in browsers.
-    if (parts[1] == QLatin1String("1") && page_->isVisible())
-        holding_.insert(parts[0]);
-    else
-        holding_.remove(parts[0]);
-    if (held() != was)
-        emit heldChanged(held());
-    return true;
-}
-
-void PageWakeLock::releaseAll()
-{
-    if (holding_.isEmpty())
-        return;
-    holding_.clear();
-    emit heldChanged(false);
+    return holding_.report(message, page_->isVisible());
 }
 
 } // namespace platform

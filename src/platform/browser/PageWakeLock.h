@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FrameHolds.h"
+
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QWebEnginePage;
@@ -24,7 +25,7 @@ class PageWakeLock : public QObject {
 public:
     explicit PageWakeLock(QWebEnginePage* page);
 
-    bool held() const { return !holding_.isEmpty(); }
+    bool held() const { return holding_.any(); }
 
     // Takes a console message of the page; true when it was one of the script's reports.
     bool report(const QString& message);
@@ -36,10 +37,8 @@ signals:
     void heldChanged(bool held);
 
 private:
-    void releaseAll();
-
     QWebEnginePage* page_;
-    QSet<QString> holding_; // the frames that hold a lock
+    FrameHolds holding_; // the frames that hold a lock
 };
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include "ScriptReports.h"
 
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 namespace platform {
@@ -50,43 +49,12 @@ QString PlaybackWatch::marker()
     return ScriptReports::marker("playback");
 }
 
-PlaybackWatch::PlaybackWatch(QWebEnginePage* page) : QObject(page)
+PlaybackWatch::PlaybackWatch(QWebEnginePage* page) : QObject(page), frames_(page, marker())
 {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("maiduo-playback"));
-    script.setSourceCode(QString::fromLatin1(kScript).replace(QStringLiteral("%MARKER%"), marker()));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(true);
-    page->scripts().insert(script);
-    // A new document in the main frame (or a renderer that died) ends every report so far.
-    connect(page, &QWebEnginePage::loadStarted, this, &PlaybackWatch::clear);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, &PlaybackWatch::clear);
-}
-
-bool PlaybackWatch::report(const QString& message)
-{
-    if (!message.startsWith(marker()))
-        return false;
-    const QStringList parts = message.mid(marker().size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 2)
-        return true;
-    const bool was = playing();
-    if (parts[1] == QLatin1String("1"))
-        playingFrames_.insert(parts[0]);
-    else
-        playingFrames_.remove(parts[0]);
-    if (playing() != was)
-        emit playingChanged(playing());
-    return true;
-}
-
-void PlaybackWatch::clear()
-{
-    if (playingFrames_.isEmpty())
-        return;
-    playingFrames_.clear();
-    emit playingChanged(false);
+    page->scripts().insert(ScriptReports::script(QStringLiteral("maiduo-playback"),
+                                                 ScriptReports::filled(kScript, {{"%MARKER%", marker()}}),
+                                                 QWebEngineScript::ApplicationWorld, true));
+    connect(&frames_, &FrameHolds::anyChanged, this, &PlaybackWatch::playingChanged);
 }
 
 } // namespace platform

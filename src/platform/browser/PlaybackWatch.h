@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FrameHolds.h"
+
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QWebEnginePage;
@@ -17,11 +18,11 @@ class PlaybackWatch : public QObject {
 public:
     explicit PlaybackWatch(QWebEnginePage* page);
 
-    bool playing() const { return !playingFrames_.isEmpty(); }
+    bool playing() const { return frames_.any(); }
 
     // Takes a console message of the page; true when it was one of the script's reports,
     // which are not the page's own messages.
-    bool report(const QString& message);
+    bool report(const QString& message) { return frames_.report(message); }
 
     // The prefix of the reports, for tests.
     static QString marker();
@@ -30,9 +31,7 @@ signals:
     void playingChanged(bool playing);
 
 private:
-    void clear();
-
-    QSet<QString> playingFrames_;
+    FrameHolds frames_; // the frames that play a video
 };
 
 } // namespace platform

@@ -57,6 +57,40 @@ QString ScriptReports::marker(const char* kind)
     return QStringLiteral("\x01maiduo-%1-%2").arg(QLatin1String(kind), secret());
 }
 
+std::optional<QString> ScriptReports::body(const QString& message, const QString& marker)
+{
+    if (!message.startsWith(marker))
+        return std::nullopt;
+    return message.mid(marker.size());
+}
+
+std::optional<QStringList> ScriptReports::words(const QString& message, const QString& marker)
+{
+    const std::optional<QString> said = body(message, marker);
+    if (!said)
+        return std::nullopt;
+    return said->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString ScriptReports::filled(const char* source, std::initializer_list<std::pair<const char*, QString>> values)
+{
+    QString text = QString::fromLatin1(source);
+    for (const auto& [placeholder, value] : values)
+        text.replace(QLatin1String(placeholder), value);
+    return text;
+}
+
+QWebEngineScript ScriptReports::script(const QString& name, const QString& source, quint32 world, bool subFrames)
+{
+    QWebEngineScript s;
+    s.setName(name);
+    s.setSourceCode(source);
+    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    s.setWorldId(world);
+    s.setRunsOnSubFrames(subFrames);
+    return s;
+}
+
 QString ScriptReports::cleanText(const QString& text, int maxLength)
 {
     QString kept;

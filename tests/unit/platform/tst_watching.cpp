@@ -1,18 +1,25 @@
 // What watching asks of the browser beyond the page: the picture-in-picture window's size,
 // the answers kept for pages' notifications and how their text reaches the desktop, and the
-// reports of the program's scripts for the wake lock and picture in picture.
+// reports of the program's scripts for the wake lock and picture in picture, and where those
+// scripts run.
 #include "AppTestMain.h"
 #include "DesktopNotifications.h"
+#include "PageMedia.h"
 #include "PageNotifications.h"
 #include "PagePictureInPicture.h"
 #include "PageWakeLock.h"
 #include "PictureInPictureWindow.h"
+#include "PlaybackWatch.h"
+#include "ScriptReports.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 using platform::PageNotifications;
 
@@ -138,6 +145,57 @@ private slots:
         QCOMPARE(requested.count(), 1);
         QCOMPARE(requested.first().first().toSize(), QSize(528, 320));
         QCOMPARE(exit.count(), 1);
+    }
+
+    // Each script in the world and frames it is meant for, its placeholders all filled: the
+    // run's secret only in the program's world (a page can wrap whatever runs in its own), and
+    // what is meant for the main frame alone kept out of the frames inside it.
+    void scriptsRunWhereMeant_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("world");
+        QTest::addColumn<bool>("subFrames");
+        QTest::addColumn<QString>("marker"); // empty: the page's world, no secret in it
+        const quint32 page = QWebEngineScript::MainWorld;
+        const quint32 program = QWebEngineScript::ApplicationWorld;
+        QTest::newRow("playback") << "maiduo-playback" << program << true << platform::PlaybackWatch::marker();
+        QTest::newRow("wake lock") << "maiduo-wake-lock" << page << true << QString();
+        QTest::newRow("wake lock reports")
+            << "maiduo-wake-lock-report" << program << true << platform::PageWakeLock::marker();
+        QTest::newRow("picture in picture") << "maiduo-pip" << page << true << QString();
+        QTest::newRow("picture in picture, the program's")
+            << "maiduo-pip-program" << program << false << platform::PagePictureInPicture::marker();
+        QTest::newRow("media") << "maiduo-media" << program << false << platform::PageMedia::marker();
+        QTest::newRow("media session handlers") << "maiduo-media-session" << page << false << QString();
+    }
+
+    void scriptsRunWhereMeant()
+    {
+        QFETCH(QString, name);
+        QFETCH(quint32, world);
+        QFETCH(bool, subFrames);
+        QFETCH(QString, marker);
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        platform::PlaybackWatch playback(&page);
+        platform::PageMedia media(&page);
+        platform::PageWakeLock lock(&page);
+        platform::PagePictureInPicture pip(&page);
+
+        const QList<QWebEngineScript> found = page.scripts().find(name);
+        QCOMPARE(found.size(), 1);
+        const QWebEngineScript& script = found.first();
+        QCOMPARE(script.worldId(), world);
+        QCOMPARE(script.runsOnSubFrames(), subFrames);
+        QCOMPARE(script.injectionPoint(), QWebEngineScript::DocumentCreation);
+        const QString source = script.sourceCode();
+        QVERIFY2(!source.contains(QRegularExpression(QStringLiteral("%[A-Z]+%"))), "a placeholder left");
+        const QString secret = platform::ScriptReports::marker("x").mid(QStringLiteral("\x01maiduo-x-").size());
+        QVERIFY(secret.size() > 20);
+        if (marker.isEmpty())
+            QVERIFY(!source.contains(secret));
+        else
+            QVERIFY(source.contains(marker));
     }
 };
 

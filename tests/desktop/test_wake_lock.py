@@ -7,18 +7,12 @@ import subprocess
 import unittest
 
 import test_screen_saver as saver
-from harness.portal import Portal
+from harness.portal import TELL_SCRIPT, Portal
 from harness.testcase import DesktopTestCase
 
 PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>麦朵网络电视 直播</title>
 <style>html, body { margin: 0; height: 100%; background: #263238; }</style></head><body>
-<script>
-function tell(name, fields) {
-  var q = 'name=' + encodeURIComponent(name);
-  for (var k in (fields || {})) q += '&' + k + '=' + encodeURIComponent(fields[k]);
-  fetch('/_portal/event?' + q, {cache: 'no-store'}).catch(function () {});
-}
-var sentinel = null;
+<script>""" + TELL_SCRIPT + """var sentinel = null;
 function take() {
   navigator.wakeLock.request('screen').then(function (s) {
     sentinel = s;

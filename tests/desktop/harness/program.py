@@ -9,6 +9,7 @@
 
 import os
 import socket
+import struct
 
 from . import procs
 from .image import close
@@ -370,11 +371,17 @@ class Program:
             return None
 
 
-def program_copy(folder, source, unopenable_skins=()):
+# A skin file of another version: it announces 16 bytes, which unpack to something that is
+# not a version-20000 package.
+OLDER_SKIN_FILE = struct.pack("<i", 16) + b"\xff" * 40
+
+
+def program_copy(folder, source, unopenable_skins=(), skin_files=None):
     """A program folder at folder that runs the program of source (links to it).
 
     Each name in unopenable_skins (e.g. "水晶眩蓝") becomes a skin file that exists but cannot
-    be opened, even by root: a socket file, on which open() fails with ENXIO.
+    be opened, even by root: a socket file, on which open() fails with ENXIO. skin_files maps
+    a name to the bytes its skin file holds instead of the shipped one (e.g. OLDER_SKIN_FILE).
     """
     skins = os.path.join(folder, "skins")
     os.makedirs(skins)
@@ -383,10 +390,17 @@ def program_copy(folder, source, unopenable_skins=()):
     if os.path.isdir(source_skins):
         for name in os.listdir(source_skins):
             os.symlink(os.path.join(source_skins, name), os.path.join(skins, name))
-    for skin in unopenable_skins:
+
+    def replaced(skin):
         path = os.path.join(skins, f"{skin}.skn")
         if os.path.lexists(path):
             os.unlink(path)
+        return path
+
+    for skin in unopenable_skins:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            s.bind(path)
+            s.bind(replaced(skin))
+    for skin, content in (skin_files or {}).items():
+        with open(replaced(skin), "wb") as f:
+            f.write(content)
     return folder

@@ -28,7 +28,7 @@ html, body {{ margin: 0; height: 100%; background: #263238; }}
 <div onclick="whole('confirm')">full confirm</div>
 <div onclick="whole('prompt')">full prompt</div>
 </div><script>
-{TELL_SCRIPT}function ask(what) {{
+{tell}function ask(what) {{
   var value = what === 'confirm' ? (confirm('要切换到麦朵新闻吗？') ? '1' : '0')
                                  : prompt('您的名字：', '观众');
   tell('answer', {{what: what, value: value === null ? '(null)' : value}});
@@ -46,7 +46,7 @@ document.addEventListener('fullscreenchange', function () {{
 def tv_page():
     styles = "\n".join(f"#stage > :nth-child({i + 1}) {{ background: {colour}; }}"
                        for i, (colour, _) in enumerate(BANDS))
-    return TV_PAGE.format(styles=styles, runnable=RUNNABLE)
+    return TV_PAGE.format(styles=styles, runnable=RUNNABLE, tell=TELL_SCRIPT)
 
 
 # What the viewer types into each question, and what the page then gets (None: nothing is

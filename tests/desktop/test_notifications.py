@@ -11,9 +11,9 @@ import subprocess
 import textwrap
 import unittest
 
-import test_screen_saver as saver
 from harness.portal import TELL_SCRIPT, Portal
 from harness.program import TITLE
+from harness.sni import python_with_gi
 from harness.testcase import DesktopTestCase
 
 PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>麦朵网络电视 直播</title>
@@ -74,7 +74,7 @@ class NotificationsTest(DesktopTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.python = saver.python_with_gi()
+        cls.python = python_with_gi()
         if cls.python is None:
             raise unittest.SkipTest("no Python with the GObject bindings (python3-gi) for the service")
         super().setUpClass()

@@ -10,6 +10,7 @@
 import os
 import socket
 import struct
+import subprocess
 
 from . import procs
 from .image import close
@@ -21,6 +22,8 @@ MENU = ["窗体前端显示", "更换皮肤", "-", "官方主页", "用户帮助
 SKIN_MENU = ["极速快车", "简约生活", "可爱苹果", "默认皮肤", "水晶眩蓝"]
 SUBMENUS = {"更换皮肤": SKIN_MENU}
 EXECUTABLE = "maiduo-tv"
+# The program's media controls on the session bus (MPRIS).
+PLAYER = "org.mpris.MediaPlayer2.maiduo_tv"
 
 
 class Program:
@@ -404,3 +407,16 @@ def program_copy(folder, source, unopenable_skins=(), skin_files=None):
         with open(replaced(skin), "wb") as f:
             f.write(content)
     return folder
+
+
+def raise_by_media_controls(env, timeout=30.0):
+    """Calls Raise on the program's media controls, as a desktop's media applet does, once the
+    program owns its name on the bus of env; the finished dbus-send of the call."""
+    def call(*argv):
+        return subprocess.run(["dbus-send", "--session", "--print-reply", *argv], env=env,
+                              capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
+    procs.wait_until(lambda: "true" in call(
+        "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.NameHasOwner", f"string:{PLAYER}").stdout, timeout,
+        message=f"no {PLAYER} on the bus")
+    return call(f"--dest={PLAYER}", "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise")

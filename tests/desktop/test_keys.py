@@ -20,7 +20,7 @@ CRASH_SIGNS = re.compile(r"Received signal|Segmentation fault|core dumped|Aborte
 # A page that wants every key: a text field with the focus, and every key press stopped and
 # its default prevented before anything else in the page sees it.
 KEEPER_COLOUR = "#5d4037"
-KEEPER_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+KEEPER_PAGE = ("""<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 html, body { margin: 0; height: 100%; background: @COLOUR@; }
 input { position: absolute; left: 40px; top: 40px; width: 400px; height: 40px; font-size: 20px; }
 </style></head><body><input id="field" autofocus><script>""" + TELL_SCRIPT + """['keydown', 'keypress', 'keyup'].forEach(function (type) {
@@ -33,7 +33,7 @@ input { position: absolute; left: 40px; top: 40px; width: 400px; height: 40px; f
 window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = ''; });
 document.getElementById('field').focus();
 tell('load', {focus: document.activeElement.id});
-</script></body></html>""".replace("@COLOUR@", KEEPER_COLOUR)
+</script></body></html>""").replace("@COLOUR@", KEEPER_COLOUR)
 
 
 class KeysCase(DesktopTestCase):

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import unittest
 
+from harness.portal import TELL_SCRIPT
 from harness.program import TITLE
 from harness.testcase import DesktopTestCase
 
@@ -28,12 +29,7 @@ TV_PAGE = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>麦朵电�
 html, body {{ margin: 0; height: 100%; background: #263238; }}
 a {{ display: block; height: 80px; background: {DOWNLOAD}; color: #fff; font-size: 20px; }}
 </style></head><body><a href="/_portal/{BIG_NAME}">download</a><script>
-function tell(name, fields) {{
-  var q = 'name=' + encodeURIComponent(name);
-  for (var k in fields) q += '&' + k + '=' + encodeURIComponent(fields[k]);
-  fetch('/_portal/event?' + q, {{cache: 'no-store'}}).catch(function () {{}});
-}}
-if (!localStorage.getItem('maiduo_first')) localStorage.setItem('maiduo_first', String(Date.now()));
+{TELL_SCRIPT}if (!localStorage.getItem('maiduo_first')) localStorage.setItem('maiduo_first', String(Date.now()));
 tell('load', {{cookie: document.cookie, first: localStorage.getItem('maiduo_first')}});
 </script></body></html>"""
 

@@ -8,6 +8,7 @@ import os
 import shutil
 import unittest
 
+from harness.portal import TELL_SCRIPT
 from harness.program import TITLE
 from harness.testcase import DesktopTestCase
 
@@ -27,12 +28,7 @@ html, body {{ margin: 0; height: 100%; background: #263238; }}
 <div onclick="whole('confirm')">full confirm</div>
 <div onclick="whole('prompt')">full prompt</div>
 </div><script>
-function tell(name, fields) {{
-  var q = 'name=' + encodeURIComponent(name);
-  for (var k in fields) q += '&' + k + '=' + encodeURIComponent(fields[k]);
-  fetch('/_portal/event?' + q, {{cache: 'no-store'}}).catch(function () {{}});
-}}
-function ask(what) {{
+{tell}function ask(what) {{
   var value = what === 'confirm' ? (confirm('要切换到麦朵新闻吗？') ? '1' : '0')
                                  : prompt('您的名字：', '观众');
   tell('answer', {{what: what, value: value === null ? '(null)' : value}});
@@ -50,7 +46,7 @@ document.addEventListener('fullscreenchange', function () {{
 def tv_page():
     styles = "\n".join(f"#stage > :nth-child({i + 1}) {{ background: {colour}; }}"
                        for i, (colour, _) in enumerate(BANDS))
-    return TV_PAGE.format(styles=styles, runnable=RUNNABLE)
+    return TV_PAGE.format(styles=styles, runnable=RUNNABLE, tell=TELL_SCRIPT)
 
 
 # What the viewer types into each question, and what the page then gets (None: nothing is

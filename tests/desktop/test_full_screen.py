@@ -14,14 +14,7 @@ SCREEN = (1280, 800)
 
 
 class FullScreenTest(DesktopTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.portal.start_channel()
-
-    def setUp(self):
-        super().setUp()
-        self.portal.wait_event("playing")
+    channel = True
 
     # -- helpers ------------------------------------------------------------------------
 

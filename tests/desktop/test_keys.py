@@ -9,6 +9,7 @@ import unittest
 
 from harness.desktops import XfceSession
 from harness.image import hex_colour
+from harness.portal import TELL_SCRIPT
 from harness.testcase import DesktopTestCase
 
 ABOVE = "_NET_WM_STATE_ABOVE"
@@ -19,16 +20,10 @@ CRASH_SIGNS = re.compile(r"Received signal|Segmentation fault|core dumped|Aborte
 # A page that wants every key: a text field with the focus, and every key press stopped and
 # its default prevented before anything else in the page sees it.
 KEEPER_COLOUR = "#5d4037"
-KEEPER_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+KEEPER_PAGE = ("""<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 html, body { margin: 0; height: 100%; background: @COLOUR@; }
 input { position: absolute; left: 40px; top: 40px; width: 400px; height: 40px; font-size: 20px; }
-</style></head><body><input id="field" autofocus><script>
-function tell(name, fields) {
-  var q = 'name=' + name;
-  for (var k in fields) q += '&' + k + '=' + encodeURIComponent(fields[k]);
-  fetch('/_portal/event?' + q, {cache: 'no-store'}).catch(function () {});
-}
-['keydown', 'keypress', 'keyup'].forEach(function (type) {
+</style></head><body><input id="field" autofocus><script>""" + TELL_SCRIPT + """['keydown', 'keypress', 'keyup'].forEach(function (type) {
   window.addEventListener(type, function (e) {
     e.preventDefault();
     e.stopImmediatePropagation();
@@ -38,7 +33,7 @@ function tell(name, fields) {
 window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = ''; });
 document.getElementById('field').focus();
 tell('load', {focus: document.activeElement.id});
-</script></body></html>""".replace("@COLOUR@", KEEPER_COLOUR)
+</script></body></html>""").replace("@COLOUR@", KEEPER_COLOUR)
 
 
 class KeysCase(DesktopTestCase):

@@ -16,7 +16,6 @@ No picture of the screen can be had without a screen cast: the page tells where 
 in it (harness.portal), which shows where its window is and how large; the program's own
 Wayland messages (WAYLAND_DEBUG) show which of its surfaces has the keyboard."""
 
-import os
 import re
 import shutil
 import subprocess
@@ -24,13 +23,12 @@ import unittest
 
 from harness import procs
 from harness.desktops import MutterWaylandSession
-from harness.portal import CHANNEL_LAYOUT, Hosts, Portal
-from harness.program import Program
+from harness.portal import CHANNEL_LAYOUT
+from harness.program import Program, raise_by_media_controls
 from harness.sni import SYSTEM_PYTHON
-from harness.testcase import program_dir
+from harness.testcase import DesktopClassCase, program_dir
 
 DEMANDS_ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
-PLAYER = "org.mpris.MediaPlayer2.maiduo_tv"
 SCREEN = (1280, 800)
 # Where on the page a press does nothing (the channel's picture): page pixels.
 QUIET = (380, 200)
@@ -54,24 +52,9 @@ WHY_NOT = why_not()
 
 
 @unittest.skipIf(WHY_NOT, WHY_NOT)
-class MutterWaylandCase(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        log_root = os.environ.get("MAIDUO_DESKTOP_LOG_DIR")
-        cls.log_dir = os.path.join(log_root, f"{cls.__module__}.{cls.__name__}") if log_root else None
-        cls.hosts = Hosts.from_env()
-        cls.session = MutterWaylandSession(log_dir=cls.log_dir).start()
-        try:
-            cls.portal = Portal(cls.hosts, log_path=os.path.join(cls.session.log_dir, "portal.log")).start()
-            cls.portal.start_channel()
-        except BaseException:
-            cls.session.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.portal.stop()
-        cls.session.stop()
+class MutterWaylandCase(DesktopClassCase):
+    session_class = MutterWaylandSession
+    channel = True
 
     def setUp(self):
         self.portal.reset()
@@ -229,15 +212,7 @@ class XWaylandRaiseTest(MutterWaylandCase):
         self.assertEqual(second.wait_exit(timeout=60), 0, second.log()[-3000:])
 
     def raise_by_media_controls(self):
-        def call(*argv):
-            return subprocess.run(["dbus-send", "--session", "--print-reply", *argv],
-                                  env=self.session.env(), capture_output=True, text=True,
-                                  timeout=30, stdin=subprocess.DEVNULL)
-        procs.wait_until(lambda: "true" in call(
-            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus.NameHasOwner", f"string:{PLAYER}").stdout, 30,
-            message=f"no {PLAYER} on the bus")
-        done = call(f"--dest={PLAYER}", "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise")
+        done = raise_by_media_controls(self.session.env())
         self.assertEqual(done.returncode, 0, done.stderr)
 
     def test_each_way_brings_a_covered_window_forward(self):

@@ -11,20 +11,14 @@ import subprocess
 import textwrap
 import unittest
 
-import test_screen_saver as saver
-from harness.portal import Portal
+from harness.portal import TELL_SCRIPT, Portal
 from harness.program import TITLE
+from harness.sni import python_with_gi
 from harness.testcase import DesktopTestCase
 
 PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>麦朵网络电视 直播</title>
 <style>html, body { margin: 0; height: 100%; background: #263238; }</style></head><body>
-<script>
-function tell(name, fields) {
-  var q = 'name=' + encodeURIComponent(name);
-  for (var k in (fields || {})) q += '&' + k + '=' + encodeURIComponent(fields[k]);
-  fetch('/_portal/event?' + q, {cache: 'no-store'}).catch(function () {});
-}
-Notification.requestPermission().then(function (answer) {
+<script>""" + TELL_SCRIPT + """Notification.requestPermission().then(function (answer) {
   tell('permission', {answer: answer});
   if (answer !== 'granted') return;
   var n = new Notification('麦朵新闻', {body: '晚间新闻开始了', tag: 'news'});
@@ -80,7 +74,7 @@ class NotificationsTest(DesktopTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.python = saver.python_with_gi()
+        cls.python = python_with_gi()
         if cls.python is None:
             raise unittest.SkipTest("no Python with the GObject bindings (python3-gi) for the service")
         super().setUpClass()

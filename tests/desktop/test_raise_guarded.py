@@ -11,15 +11,13 @@ A later start hands on what its launcher gave it (a startup id, or an activation
 running window is marked as answering that launch, so that the window manager ends its launch
 feedback and applies what it knows of it."""
 
-import subprocess
 import unittest
 
 from harness.desktops import MutterSniSession
-from harness.program import Program
+from harness.program import Program, raise_by_media_controls
 from harness.testcase import MutterTestCase, program_dir
 
 DEMANDS_ATTENTION = "_NET_WM_STATE_DEMANDS_ATTENTION"
-PLAYER = "org.mpris.MediaPlayer2.maiduo_tv"
 
 
 class GuardedRaiseTest(MutterTestCase):
@@ -75,15 +73,7 @@ class GuardedRaiseTest(MutterTestCase):
         self.assertEqual(second.wait_exit(timeout=60), 0, second.log()[-3000:])
 
     def raise_by_media_controls(self):
-        def call(*argv):
-            return subprocess.run(["dbus-send", "--session", "--print-reply", *argv],
-                                  env=self.session.env(), capture_output=True, text=True,
-                                  timeout=30, stdin=subprocess.DEVNULL)
-        self.desktop.wait(lambda: "true" in call(
-            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus.NameHasOwner", f"string:{PLAYER}").stdout,
-            message=f"no {PLAYER} on the bus")
-        done = call(f"--dest={PLAYER}", "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise")
+        done = raise_by_media_controls(self.session.env())
         self.assertEqual(done.returncode, 0, done.stderr)
 
     # -- tests --------------------------------------------------------------------------

@@ -18,14 +18,7 @@ CRASH_TEXT = hex_colour("#333333")
 
 
 class RendererCrashTest(DesktopTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.portal.start_channel()
-
-    def setUp(self):
-        super().setUp()
-        self.portal.wait_event("playing")
+    channel = True
 
     # -- helpers ------------------------------------------------------------------------
 

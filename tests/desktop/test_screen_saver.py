@@ -3,54 +3,15 @@ released when the window hides, when playback stops and when the program ends. R
 server (the screen saver extension's state, with a screen saver timeout of a few seconds) and
 from a desktop screen-saver service on the session bus."""
 
-import ctypes
-import ctypes.util
 import os
 import re
-import shutil
-import subprocess
 import textwrap
 import unittest
-from ctypes import POINTER, Structure, c_char_p, c_int, c_ulong, c_void_p
 
 from harness.portal import CHANNEL_LAYOUT
+from harness.screensaver import ScreenSaverChecks
+from harness.sni import python_with_gi
 from harness.testcase import DesktopTestCase
-
-TIMEOUT_S = 2          # the X screen saver's timeout set for these tests
-SAVER_OFF, SAVER_ON = 0, 1
-
-
-class _Info(Structure):
-    _fields_ = [("window", c_ulong), ("state", c_int), ("kind", c_int),
-                ("til_or_since", c_ulong), ("idle", c_ulong), ("event_mask", c_ulong)]
-
-
-class ScreenSaverState:
-    """XScreenSaverQueryInfo on one display: (state, idle ms)."""
-
-    def __init__(self, display):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.xss = ctypes.CDLL(ctypes.util.find_library("Xss") or "libXss.so.1")
-        self.x11.XOpenDisplay.argtypes = [c_char_p]
-        self.x11.XOpenDisplay.restype = c_void_p
-        self.x11.XDefaultRootWindow.argtypes = [c_void_p]
-        self.x11.XDefaultRootWindow.restype = c_ulong
-        self.x11.XCloseDisplay.argtypes = [c_void_p]
-        self.xss.XScreenSaverAllocInfo.restype = POINTER(_Info)
-        self.xss.XScreenSaverQueryInfo.argtypes = [c_void_p, c_ulong, POINTER(_Info)]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        if not self.display:
-            raise RuntimeError(f"cannot open display {display}")
-        self.info = self.xss.XScreenSaverAllocInfo()
-
-    def query(self):
-        self.xss.XScreenSaverQueryInfo(self.display, self.x11.XDefaultRootWindow(self.display),
-                                       self.info)
-        return self.info.contents.state, self.info.contents.idle
-
-    def close(self):
-        self.x11.XCloseDisplay(self.display)
-
 
 # A desktop screen-saver service on the session bus that writes down what it is asked.
 FAKE_SERVICE = textwrap.dedent("""
@@ -82,48 +43,8 @@ FAKE_SERVICE = textwrap.dedent("""
 """)
 
 
-def python_with_gi():
-    for candidate in ("/usr/bin/python3", shutil.which("python3")):
-        if candidate and subprocess.run([candidate, "-c", "import gi"],
-                                        capture_output=True).returncode == 0:
-            return candidate
-    return None
-
-
-class ScreenSaverTest(DesktopTestCase):
-    start_program = False
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.portal.start_channel()
-        subprocess.run(["xset", "s", str(TIMEOUT_S), str(TIMEOUT_S)], env=cls.session.env(),
-                       check=True)
-        cls.saver = ScreenSaverState(cls.session.display)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.saver.close()
-        super().tearDownClass()
-
-    def setUp(self):
-        super().setUp()
-        self.program = self.start_program_run()
-        self.portal.wait_event("playing")
-
-    # -- what the X server says ------------------------------------------------------
-
-    def assertHeldOff(self):
-        """Idle past the timeout (the test's own input counts), the screen saver stays off."""
-        idle_enough = (TIMEOUT_S + 1.5) * 1000
-        self.desktop.wait(lambda: self.saver.query()[1] >= idle_enough, timeout=30,
-                          message="the X server never saw the session idle")
-        state, idle = self.saver.query()
-        self.assertEqual(state, SAVER_OFF, f"the screen saver came on after {idle} ms idle")
-
-    def assertComesOn(self):
-        self.desktop.wait(lambda: self.saver.query()[0] == SAVER_ON, timeout=30,
-                          message="the screen saver stayed off")
+class ScreenSaverTest(ScreenSaverChecks, DesktopTestCase):
+    channel = True
 
     def enter_full_screen(self):
         origin = self.program.page_origin()

@@ -6,14 +6,13 @@ the system menu."""
 
 import configparser
 import os
-import shutil
 import struct
 import tempfile
 import time
 import unittest
 
 from harness.image import close
-from harness.program import SKIN_MENU, TITLE
+from harness.program import OLDER_SKIN_FILE, SKIN_MENU, TITLE, program_copy
 from harness.testcase import DesktopTestCase, program_dir
 
 SKINS_SRC = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "skins-src")
@@ -216,21 +215,9 @@ class DamagedSkinTest(DesktopTestCase):
 
     start_program = False
 
-    def program_copy(self, skin, content):
-        folder = os.path.join(self.session.dir, "program-copy")
-        skins = os.path.join(folder, "skins")
-        os.makedirs(skins)
-        source = program_dir()
-        os.symlink(os.path.join(source, "maiduo-tv"), os.path.join(folder, "maiduo-tv"))
-        for name in os.listdir(os.path.join(source, "skins")):
-            shutil.copy(os.path.join(source, "skins", name), os.path.join(skins, name))
-        with open(os.path.join(skins, f"{skin}.skn"), "wb") as f:
-            f.write(content)
-        return folder
-
     def test_version_message_and_the_skin_in_force_stays(self):
-        # announces 16 bytes, which unpack to something that is not a version-20000 package
-        folder = self.program_copy("水晶眩蓝", struct.pack("<i", 16) + b"\xff" * 40)
+        folder = program_copy(os.path.join(self.session.dir, "program-copy"), program_dir(),
+                              skin_files={"水晶眩蓝": OLDER_SKIN_FILE})
         self.program = program = self.start_program_run(program_dir=folder)
         builtin = Skin("builtin")
         info = program.main_info()

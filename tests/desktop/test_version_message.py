@@ -3,33 +3,19 @@ with the message up, a right click on the icon opens the tray menu, its hide com
 the main window and a left click on the icon brings it back; the message stays until OK."""
 
 import os
-import shutil
-import struct
 import unittest
 
-from harness.program import TITLE
+from harness.program import OLDER_SKIN_FILE, TITLE, program_copy
 from harness.testcase import DesktopTestCase, program_dir
 
 
 class VersionMessageTest(DesktopTestCase):
     start_program = False
 
-    def damaged_copy(self, skin):
-        """A program folder whose skin file of that name is damaged."""
-        folder = os.path.join(self.session.dir, "program-copy")
-        skins = os.path.join(folder, "skins")
-        os.makedirs(skins)
-        source = program_dir()
-        os.symlink(os.path.join(source, "maiduo-tv"), os.path.join(folder, "maiduo-tv"))
-        for name in os.listdir(os.path.join(source, "skins")):
-            shutil.copy(os.path.join(source, "skins", name), os.path.join(skins, name))
-        # announces 16 bytes, which unpack to something that is not a version-20000 package
-        with open(os.path.join(skins, f"{skin}.skn"), "wb") as f:
-            f.write(struct.pack("<i", 16) + b"\xff" * 40)
-        return folder
-
     def test_tray_works_while_the_message_is_up(self):
-        self.program = program = self.start_program_run(program_dir=self.damaged_copy("水晶眩蓝"))
+        self.program = program = self.start_program_run(program_dir=program_copy(
+            os.path.join(self.session.dir, "program-copy"), program_dir(),
+            skin_files={"水晶眩蓝": OLDER_SKIN_FILE}))
         desktop = self.desktop
         wid = program.main_window()
         geometry = program.main_info().geometry

@@ -3,22 +3,15 @@ browser: granted, the screen saver held off while the page holds it (no video pl
 page: the lock alone holds it), and let go when the page releases it, when the window hides
 (the page hears the release) and when the page goes. Read from the X server's screen saver."""
 
-import subprocess
 import unittest
 
-import test_screen_saver as saver
-from harness.portal import Portal
+from harness.portal import TELL_SCRIPT, Portal
+from harness.screensaver import ScreenSaverChecks
 from harness.testcase import DesktopTestCase
 
 PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>麦朵网络电视 直播</title>
 <style>html, body { margin: 0; height: 100%; background: #263238; }</style></head><body>
-<script>
-function tell(name, fields) {
-  var q = 'name=' + encodeURIComponent(name);
-  for (var k in (fields || {})) q += '&' + k + '=' + encodeURIComponent(fields[k]);
-  fetch('/_portal/event?' + q, {cache: 'no-store'}).catch(function () {});
-}
-var sentinel = null;
+<script>""" + TELL_SCRIPT + """var sentinel = null;
 function take() {
   navigator.wakeLock.request('screen').then(function (s) {
     sentinel = s;
@@ -40,7 +33,7 @@ ELSEWHERE = "<!DOCTYPE html><html><body style='background:#37474f'><script>" \
             "fetch('/_portal/event?name=elsewhere')</script></body></html>"
 
 
-class WakeLockTest(DesktopTestCase):
+class WakeLockTest(ScreenSaverChecks, DesktopTestCase):
     start_program = False
 
     @classmethod
@@ -52,14 +45,6 @@ class WakeLockTest(DesktopTestCase):
         cls.portal.serve(cls.hosts.main, "/secure", PAGE)
         cls.portal.serve(cls.hosts.main, "/elsewhere", ELSEWHERE)
         cls.portal.publish("<script>location.replace('https://' + location.host + '/secure')</script>")
-        subprocess.run(["xset", "s", str(saver.TIMEOUT_S), str(saver.TIMEOUT_S)],
-                       env=cls.session.env(), check=True)
-        cls.saver = saver.ScreenSaverState(cls.session.display)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.saver.close()
-        super().tearDownClass()
 
     def setUp(self):
         super().setUp()
@@ -71,17 +56,6 @@ class WakeLockTest(DesktopTestCase):
         lock = self.portal.wait_event("lock", where=lambda e: len(self.portal.events("lock")) >= count)
         self.assertEqual(lock, {"name": "lock", "ok": "1", "sentinel": "1", "type": "screen"},
                          "the page was refused its wake lock")
-
-    def assertHeldOff(self):
-        idle_enough = (saver.TIMEOUT_S + 1.5) * 1000
-        self.desktop.wait(lambda: self.saver.query()[1] >= idle_enough, timeout=30,
-                          message="the X server never saw the session idle")
-        state, idle = self.saver.query()
-        self.assertEqual(state, saver.SAVER_OFF, f"the screen saver came on after {idle} ms idle")
-
-    def assertComesOn(self):
-        self.desktop.wait(lambda: self.saver.query()[0] == saver.SAVER_ON, timeout=30,
-                          message="the screen saver stayed off")
 
     def test_held_until_the_page_releases_it(self):
         self.assertHeldOff()

@@ -4,17 +4,11 @@ that nothing on screen can reach. The window is minimised instead of hidden, sta
 window, and comes back when activated; once a tray comes up, the icon docks and closing hides
 to it as usual."""
 
-import argparse
 import os
-import sys
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--program-dir", required=True)
-    ap.add_argument("--harness", required=True)
-    ap.add_argument("--log-dir", required=True)
-    args = ap.parse_args()
-    sys.path.insert(0, args.harness)
+import traycheck
+
+def main(args):
     from harness import Portal, Program, Session  # noqa: E402
 
     class NoTraySession(Session):
@@ -26,7 +20,6 @@ def main():
         def start_tray(self):
             Session._start_tray(self)
 
-    os.makedirs(args.log_dir, exist_ok=True)
     with Portal(log_path=os.path.join(args.log_dir, "portal.log")) as portal, \
             NoTraySession(log_dir=args.log_dir) as session:
         desk = session.desktop
@@ -62,8 +55,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except (AssertionError, TimeoutError) as e:
-        print("FAIL:", e)
-        sys.exit(1)
+    traycheck.run(main)

@@ -15,12 +15,12 @@ answers every call late, and one that says a host is there when nobody draws the
 window must not wait for any of them, and closing it must not hide it to nowhere: until a tray
 has drawn the icon, it is minimised."""
 
-import argparse
 import os
 import signal
-import sys
 import threading
 import time
+
+import traycheck
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
@@ -379,14 +379,7 @@ def watchers_that_fail(args):
                 watcher.stop()
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--program-dir", required=True)
-    ap.add_argument("--harness", required=True)
-    ap.add_argument("--log-dir", required=True)
-    args = ap.parse_args()
-    sys.path.insert(0, args.harness)
-    os.makedirs(args.log_dir, exist_ok=True)
+def main(args):
     clicks_on_the_item(args)
     menu_from_the_registration_on(args)
     watchers_that_fail(args)
@@ -394,8 +387,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except (AssertionError, TimeoutError) as e:
-        print("FAIL:", e)
-        sys.exit(1)
+    traycheck.run(main)

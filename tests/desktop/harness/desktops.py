@@ -110,12 +110,6 @@ class XfceSession(Session):
         # Its helper windows are small and unmapped; the panel is the bar.
         return max(panels, key=lambda info: info.width * info.height, default=None)
 
-    def stop(self):
-        sni = getattr(self, "sni", None)
-        if sni is not None:
-            sni.close()
-        super().stop()
-
 
 class XfceLaterPanelSession(XfceSession):
     """XFCE with its panel started after the program (autostart racing the panel)."""
@@ -149,11 +143,8 @@ def start_sni_watcher(session):
     procs.wait_until(ready, session.timeout, message="the StatusNotifierWatcher did not come up")
 
 
-class MutterSniSession(MutterSession):
-    """Xvfb, a session bus, mutter and a StatusNotifierWatcher with its host (no XEmbed tray)."""
-
-    def _start_tray(self):
-        start_sni_watcher(self)
+class _WatcherTray:
+    """A tray that is a StatusNotifierWatcher on the bus: no XEmbed tray, no panel of its own."""
 
     def tray_owner(self):
         return 0
@@ -161,14 +152,15 @@ class MutterSniSession(MutterSession):
     def tray_panel(self):
         return None
 
-    def stop(self):
-        sni = getattr(self, "sni", None)
-        if sni is not None:
-            sni.close()
-        super().stop()
+
+class MutterSniSession(_WatcherTray, MutterSession):
+    """Xvfb, a session bus, mutter and a StatusNotifierWatcher with its host (no XEmbed tray)."""
+
+    def _start_tray(self):
+        start_sni_watcher(self)
 
 
-class MutterWaylandSession(Session):
+class MutterWaylandSession(_WatcherTray, Session):
     """GNOME's compositor on Wayland, headless (mutter --wayland --headless): a private session
     bus, mutter with one virtual monitor, its XWayland, and a pointer and keyboard through its
     remote desktop interface (mutterinput.py); for a tray, a StatusNotifierWatcher that is its
@@ -280,15 +272,3 @@ class MutterWaylandSession(Session):
                 self.tell_input("key", code, "press")
             for code in reversed(codes):
                 self.tell_input("key", code, "release")
-
-    def tray_owner(self):
-        return 0
-
-    def tray_panel(self):
-        return None
-
-    def stop(self):
-        sni = getattr(self, "sni", None)
-        if sni is not None:
-            sni.close()
-        super().stop()

@@ -14,7 +14,7 @@ import json
 import os
 import unittest
 
-from .portal import make_channel_video
+from .portal import TELL_SCRIPT, make_channel_video
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FOLDER = os.path.abspath(os.path.join(HERE, "..", "..", "players", "node_modules"))
@@ -32,14 +32,6 @@ FILES = {
 # The clip the players play, looped (the channel's video: H.264 in MP4).
 CLIP_PATH = "/_players/clip.mp4"
 
-# The reporting function every page here starts with.
-TELL = """
-function tell(name, fields) {
-  var q = 'name=' + encodeURIComponent(name);
-  for (var k in (fields || {})) q += '&' + k + '=' + encodeURIComponent(fields[k]);
-  fetch('/_portal/event?' + q, {cache: 'no-store'}).catch(function () {});
-}
-"""
 
 # What every page tells about itself: its visibility and full-screen changes with its size at
 # that moment, and picture-in-picture coming and going on any video.
@@ -98,6 +90,6 @@ def page(head, body, script):
 <style>html, body {{ margin: 0; height: 100%; overflow: hidden; background: #101418; }}</style>
 {head}</head>
 <body>{body}
-<script>{TELL}{WATCH}{script}</script>
+<script>{TELL_SCRIPT}{WATCH}{script}</script>
 </body></html>
 """

@@ -604,13 +604,18 @@ def make_channel_video(size=CHANNEL_SIZE, rate=25, sound=False):
         return _CHANNEL_VIDEOS[size, rate, sound]
 
 
-# The channel's script: the looping MSE player and the page's reports to the portal.
-_CHANNEL_SCRIPT = """
+# A page's reports to the portal: tell(name, {field: value, ...}) becomes the event NAME with
+# those fields (Portal.events). Pages served from the portal put it in their script.
+TELL_SCRIPT = """
 function tell(name, fields) {
   var q = 'name=' + encodeURIComponent(name);
   for (var k in (fields || {})) q += '&' + k + '=' + encodeURIComponent(fields[k]);
   fetch('/_portal/event?' + q, {cache: 'no-store'}).catch(function () {});
 }
+"""
+
+# The channel's script: the looping MSE player and the page's reports to the portal.
+_CHANNEL_SCRIPT = TELL_SCRIPT + """
 (function () {
   var video = document.getElementById('live');
   var type = video.muted ? 'video/mp4; codecs="avc1.42C01E"' : 'video/mp4; codecs="avc1.42C01E, mp4a.40.2"';

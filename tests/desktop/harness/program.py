@@ -9,6 +9,8 @@
 
 import os
 import socket
+import struct
+import subprocess
 
 from . import procs
 from .image import close
@@ -20,6 +22,8 @@ MENU = ["窗体前端显示", "更换皮肤", "-", "官方主页", "用户帮助
 SKIN_MENU = ["极速快车", "简约生活", "可爱苹果", "默认皮肤", "水晶眩蓝"]
 SUBMENUS = {"更换皮肤": SKIN_MENU}
 EXECUTABLE = "maiduo-tv"
+# The program's media controls on the session bus (MPRIS).
+PLAYER = "org.mpris.MediaPlayer2.maiduo_tv"
 
 
 class Program:
@@ -370,11 +374,17 @@ class Program:
             return None
 
 
-def program_copy(folder, source, unopenable_skins=()):
+# A skin file of another version: it announces 16 bytes, which unpack to something that is
+# not a version-20000 package.
+OLDER_SKIN_FILE = struct.pack("<i", 16) + b"\xff" * 40
+
+
+def program_copy(folder, source, unopenable_skins=(), skin_files=None):
     """A program folder at folder that runs the program of source (links to it).
 
     Each name in unopenable_skins (e.g. "水晶眩蓝") becomes a skin file that exists but cannot
-    be opened, even by root: a socket file, on which open() fails with ENXIO.
+    be opened, even by root: a socket file, on which open() fails with ENXIO. skin_files maps
+    a name to the bytes its skin file holds instead of the shipped one (e.g. OLDER_SKIN_FILE).
     """
     skins = os.path.join(folder, "skins")
     os.makedirs(skins)
@@ -383,10 +393,30 @@ def program_copy(folder, source, unopenable_skins=()):
     if os.path.isdir(source_skins):
         for name in os.listdir(source_skins):
             os.symlink(os.path.join(source_skins, name), os.path.join(skins, name))
-    for skin in unopenable_skins:
+
+    def replaced(skin):
         path = os.path.join(skins, f"{skin}.skn")
         if os.path.lexists(path):
             os.unlink(path)
+        return path
+
+    for skin in unopenable_skins:
         with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            s.bind(path)
+            s.bind(replaced(skin))
+    for skin, content in (skin_files or {}).items():
+        with open(replaced(skin), "wb") as f:
+            f.write(content)
     return folder
+
+
+def raise_by_media_controls(env, timeout=30.0):
+    """Calls Raise on the program's media controls, as a desktop's media applet does, once the
+    program owns its name on the bus of env; the finished dbus-send of the call."""
+    def call(*argv):
+        return subprocess.run(["dbus-send", "--session", "--print-reply", *argv], env=env,
+                              capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
+    procs.wait_until(lambda: "true" in call(
+        "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.NameHasOwner", f"string:{PLAYER}").stdout, timeout,
+        message=f"no {PLAYER} on the bus")
+    return call(f"--dest={PLAYER}", "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Raise")

@@ -37,30 +37,79 @@ class SessionError(RuntimeError):
     pass
 
 
-class Session:
-    """Xvfb + private session bus + openbox + trayer, all stopped by stop() or `with`.
+class PrivateSession:
+    """What every private desktop holds: a temporary folder with its logs, a home and a
+    runtime folder, and the processes started in it, all stopped by stop() or `with`.
 
     log_dir: where the processes' output goes (kept after stop); default: the session's
     temporary folder, removed at stop. timeout: seconds allowed for each part to come up.
+    sni, when a subclass sets it, is closed at stop before the processes end.
     """
 
-    def __init__(self, log_dir=None, timeout=60.0, screen=SCREEN_SIZE):
+    def __init__(self, prefix, log_dir=None, timeout=60.0):
         self.timeout = timeout
-        self.screen = screen
-        self.dir = tempfile.mkdtemp(prefix="maiduo-desktop-")
+        self.dir = tempfile.mkdtemp(prefix=prefix)
         self.log_dir = log_dir or os.path.join(self.dir, "logs")
         os.makedirs(self.log_dir, exist_ok=True)
         self.home = os.path.join(self.dir, "home")
         self.runtime_dir = os.path.join(self.dir, "runtime")
         os.makedirs(self.home)
         os.makedirs(self.runtime_dir, mode=0o700)
-        self.display = None
         self.bus_address = None
+        self.sni = None
+        self._children = []
+        self._remove_dir = procs.on_cleanup(lambda: shutil.rmtree(self.dir, ignore_errors=True))
+
+    def stop(self):
+        """Stops everything the session started, newest first; safe to call twice."""
+        if self.sni is not None:
+            self.sni.close()
+            self.sni = None
+        for child in reversed(self._children):
+            child.stop(grace=5.0)
+        self._children.clear()
+        self._remove_dir()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def add_child(self, child):
+        """Makes stop() stop a process started for this session (e.g. the program)."""
+        self._children.append(child)
+        return child
+
+    def _env(self, session_type):
+        """The environment every program of the session shares: nothing of the caller's
+        desktop, the session's home, runtime folder and bus."""
+        env = {k: v for k, v in os.environ.items() if k in _ENV_KEEP or k.startswith("LC_")}
+        env.setdefault("LANG", "C.UTF-8")
+        env.update({
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_SESSION_TYPE": session_type,
+        })
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
+
+
+class Session(PrivateSession):
+    """Xvfb + private session bus + openbox + trayer, all stopped by stop() or `with`
+    (log_dir and timeout: see PrivateSession)."""
+
+    def __init__(self, log_dir=None, timeout=60.0, screen=SCREEN_SIZE):
+        super().__init__("maiduo-desktop-", log_dir, timeout)
+        self.screen = screen
+        self.display = None
         self.bus_child = None
         self.x = None
         self.desktop = None
-        self._children = []
-        self._remove_dir = procs.on_cleanup(lambda: shutil.rmtree(self.dir, ignore_errors=True))
 
     # -- life cycle ---------------------------------------------------------------------
 
@@ -79,45 +128,18 @@ class Session:
         return self
 
     def stop(self):
-        """Stops everything the session started, newest first; safe to call twice."""
         # The connection goes first: Xlib ends the process when its server vanishes.
         if self.x is not None:
             self.x.close()
             self.x = None
-        for child in reversed(self._children):
-            child.stop(grace=5.0)
-        self._children.clear()
-        self._remove_dir()
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def add_child(self, child):
-        """Makes stop() stop a process started for this session (e.g. the program)."""
-        self._children.append(child)
-        return child
+        super().stop()
 
     # -- environment ----------------------------------------------------------------------
 
     def env(self, **extra):
         """The environment for a program in this session: nothing of the caller's desktop."""
-        env = {k: v for k, v in os.environ.items() if k in _ENV_KEEP or k.startswith("LC_")}
-        if "LANG" not in env:
-            env["LANG"] = "C.UTF-8"
-        env.update({
-            "DISPLAY": self.display,
-            "HOME": self.home,
-            "XDG_RUNTIME_DIR": self.runtime_dir,
-            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
-            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
-            "XDG_SESSION_TYPE": "x11",
-        })
-        if self.bus_address:
-            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        env = self._env("x11")
+        env["DISPLAY"] = self.display
         env.update({k: v for k, v in extra.items() if v is not None})
         return env
 

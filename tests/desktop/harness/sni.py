@@ -13,6 +13,7 @@ run_as=(uid, gid)).
 import functools
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -112,6 +113,15 @@ def command(conn, name, args):
 
 # GObject's bindings come with the system's Python; the tests may run under another one.
 SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def python_with_gi():
+    """A Python with GObject's bindings, for a stand-in service on the bus; or None."""
+    for candidate in (SYSTEM_PYTHON, shutil.which("python3")):
+        if candidate and subprocess.run([candidate, "-c", "import gi"],
+                                        capture_output=True).returncode == 0:
+            return candidate
+    return None
 
 
 @functools.lru_cache(maxsize=None)

@@ -15,11 +15,10 @@ import os
 import pwd
 import shutil
 import subprocess
-import tempfile
 import textwrap
 
 from . import procs
-from .session import _ENV_KEEP, SessionError
+from .session import PrivateSession, SessionError
 from .sni import StatusNotifier
 
 USER = "maiduo-desktop"
@@ -39,29 +38,19 @@ def available():
     return None
 
 
-class SwaySession:
+class SwaySession(PrivateSession):
     def __init__(self, log_dir=None, timeout=60.0):
-        self.timeout = timeout
-        self.dir = tempfile.mkdtemp(prefix="maiduo-sway-")
+        super().__init__("maiduo-sway-", log_dir, timeout)
         os.chmod(self.dir, 0o755)
-        self.log_dir = log_dir or os.path.join(self.dir, "logs")
-        os.makedirs(self.log_dir, exist_ok=True)
         if os.geteuid() == 0:
             entry = pwd.getpwnam(USER)
             self.uid, self.gid = entry.pw_uid, entry.pw_gid
         else:
             self.uid, self.gid = os.getuid(), os.getgid()
-        self.home = os.path.join(self.dir, "home")
-        self.runtime_dir = os.path.join(self.dir, "runtime")
         os.makedirs(os.path.join(self.home, ".config", "sway"))
         os.makedirs(os.path.join(self.home, ".config", "waybar"))
-        os.makedirs(self.runtime_dir, mode=0o700)
-        self.bus_address = None
         self.wayland_display = None
         self.x_display = None
-        self.sni = None
-        self._children = []
-        self._remove_dir = procs.on_cleanup(lambda: shutil.rmtree(self.dir, ignore_errors=True))
 
     # -- life cycle ---------------------------------------------------------------------
 
@@ -81,38 +70,15 @@ class SwaySession:
             raise
         return self
 
-    def stop(self):
-        if self.sni is not None:
-            self.sni.close()
-        for child in reversed(self._children):
-            child.stop(grace=5.0)
-        self._children.clear()
-        self._remove_dir()
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
-
     # -- running things in it -----------------------------------------------------------
 
     def env(self, **extra):
-        env = {k: v for k, v in os.environ.items() if k in _ENV_KEEP or k.startswith("LC_")}
-        env.setdefault("LANG", "C.UTF-8")
+        env = self._env("wayland")
         env.update({
-            "HOME": self.home,
             "USER": pwd.getpwuid(self.uid).pw_name,
-            "XDG_RUNTIME_DIR": self.runtime_dir,
-            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
-            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
-            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
-            "XDG_SESSION_TYPE": "wayland",
             "XDG_CURRENT_DESKTOP": "sway",
             "NO_AT_BRIDGE": "1",
         })
-        if self.bus_address:
-            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         if self.wayland_display:
             env["WAYLAND_DISPLAY"] = self.wayland_display
             env["SWAYSOCK"] = self.swaysock
@@ -129,8 +95,7 @@ class SwaySession:
     def spawn(self, name, argv, env=None, cwd=None):
         child = procs.Child(name, self._as_user(argv), env=env or self.env(), cwd=cwd,
                             log_path=os.path.join(self.log_dir, f"{name}.log"))
-        self._children.append(child)
-        return child
+        return self.add_child(child)
 
     def run(self, argv, **kwargs):
         return subprocess.run(self._as_user(argv), env=self.env(), capture_output=True,

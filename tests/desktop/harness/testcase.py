@@ -46,11 +46,12 @@ def screenshot_dir():
     return folder
 
 
-class DesktopTestCase(unittest.TestCase):
+class DesktopClassCase(unittest.TestCase):
+    """One desktop (cls.session) and one portal (cls.portal) for a whole test class."""
     # Set live = True in a subclass for a TV page that reloads itself when published anew.
     live = False
-    # Set start_program = False to start it yourself with self.start_program_run().
-    start_program = True
+    # Set channel = True for the channel's page (portal.start_channel()) as the TV page.
+    channel = False
     # The desktop: openbox + trayer, or one of harness.desktops.
     session_class = Session
 
@@ -60,10 +61,15 @@ class DesktopTestCase(unittest.TestCase):
         cls.log_dir = os.path.join(log_root, cls._label()) if log_root else None
         cls.hosts = Hosts.from_env()
         cls.session = cls.session_class(log_dir=cls.log_dir).start()
+        portal = None
         try:
             portal_log = os.path.join(cls.session.log_dir, "portal.log")
-            cls.portal = Portal(cls.hosts, live=cls.live, log_path=portal_log).start()
+            cls.portal = portal = Portal(cls.hosts, live=cls.live, log_path=portal_log).start()
+            if cls.channel:
+                portal.start_channel()
         except BaseException:
+            if portal is not None:
+                portal.stop()
             cls.session.stop()
             raise
 
@@ -76,6 +82,12 @@ class DesktopTestCase(unittest.TestCase):
     def _label(cls):
         return f"{cls.__module__}.{cls.__name__}"
 
+
+class DesktopTestCase(DesktopClassCase):
+    # Set start_program = False to start it yourself with self.start_program_run(); with
+    # channel, a program started here has played the channel when the test begins.
+    start_program = True
+
     def setUp(self):
         self._shots = 0
         self.desktop = self.session.desktop
@@ -84,6 +96,8 @@ class DesktopTestCase(unittest.TestCase):
         self.program = None
         if self.start_program:
             self.program = self.start_program_run()
+            if self.channel:
+                self.portal.wait_event("playing")
 
     def tearDown(self):
         try:

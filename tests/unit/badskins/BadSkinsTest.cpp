@@ -13,9 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -195,13 +197,87 @@ TEST_F(BadSkins, WhatIsNotARegularFile)
     }
 }
 
+// What a child process writes back: status, whether a skin came, message and detail, each
+// ended by a NUL; and the result made again from it (the skin itself stays behind).
+std::string serialise(const skin::SkinLoadResult& r)
+{
+    std::string out;
+    for (const std::string& field :
+         {std::to_string(static_cast<int>(r.status)), std::string(r.skin ? "1" : "0"), r.message, r.detail}) {
+        out += field;
+        out += '\0';
+    }
+    return out;
+}
+
+std::vector<std::string> fieldsOf(const std::string& out)
+{
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, end; (end = out.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(out.substr(at, end - at));
+    return fields;
+}
+
+// Exit codes of the child below besides 0.
+enum : int { kCannotDropRoot = 3, kCannotWriteBack = 4, kFolderClosed = 5 };
+
+// Loads the skin in a child process that has given up root (and its groups) for the "nobody"
+// account; out gets what it wrote back. The wait status of the child.
+int loadAsNobody(const std::string& relative, std::string& out)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(kCannotDropRoot);
+        // Only the file's own mode may refuse it, never the folder it is in.
+        if (::access("skins", R_OK | X_OK) != 0) ::_exit(kFolderClosed);
+        const std::string said = serialise(skin::loadSkinFile(relative));
+        const bool written = ::write(fds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(written ? 0 : kCannotWriteBack);
+    }
+    ::close(fds[1]);
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int wstatus = 0;
+    if (::waitpid(child, &wstatus, 0) != child) return -1;
+    return wstatus;
+}
+
+// Root reads a file whatever its mode, so as root the load runs in a child process that has
+// given up root; the folders stay open to it.
 TEST_F(BadSkins, AFileThatCannotBeReadByItsOwner)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
     writeAll(path(), good_);
     fs::permissions(path(), fs::perms::none);
-    double seconds = 0;
-    expectOutcome(loadTimed(seconds), Status::CannotOpen);
+    if (::geteuid() != 0) {
+        double seconds = 0;
+        expectOutcome(loadTimed(seconds), Status::CannotOpen);
+        return;
+    }
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                      | fs::perms::others_exec;
+    for (const fs::path& dir : {root_, root_ / "program", root_ / "program" / "skins"}) fs::permissions(dir, open);
+
+    std::string out;
+    const int wstatus = loadAsNobody(relative(), out);
+    ASSERT_NE(wstatus, -1) << std::strerror(errno);
+    if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kCannotDropRoot) GTEST_SKIP() << "cannot give up root here";
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "the child ended by a signal";
+    ASSERT_NE(WEXITSTATUS(wstatus), kFolderClosed) << "the skins folder is closed to the unprivileged account";
+    ASSERT_EQ(WEXITSTATUS(wstatus), 0);
+
+    const std::vector<std::string> fields = fieldsOf(out);
+    ASSERT_EQ(fields.size(), 4u) << out;
+    skin::SkinLoadResult r;
+    r.status = static_cast<Status>(std::stoi(fields[0]));
+    r.message = fields[2];
+    r.detail = fields[3];
+    EXPECT_EQ(fields[1], "0") << "a skin came back from a file that cannot be read";
+    expectOutcome(r, Status::CannotOpen);
 }
 
 TEST_F(BadSkins, ReadingWritesNothing)

@@ -33,13 +33,13 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/wrong" <<'WRONG'
 # QTimer::singleShot and QMetaObject::invokeMethod given a function make a slot object in the
 # header and hand it to Qt, which owns and deletes it. Qt's headers are system headers to the
-# analyzer, which assumes that a system function never takes what it is given, and calls the
-# slot object leaked.
+# analyzer (clang 14 and 19), which assumes that a system function never takes what it is given,
+# and calls the slot object leaked.
 /qt6/QtCore/qtimer\.h:[0-9]+:[0-9]+: warning: Potential memory leak \[clang-analyzer-cplusplus\.NewDeleteLeaks\]$
 /qt6/QtCore/qobjectdefs\.h:[0-9]+:[0-9]+: warning: Potential memory leak \[clang-analyzer-cplusplus\.NewDeleteLeaks\]$
 # Deleting a QObject clears every QPointer to it (its destructor, in Qt's library, does that);
-# the analyzer does not see it, and takes a QPointer read after the delete for the deleted
-# object.
+# the analyzer (clang 14 and 19) does not see it, and takes a QPointer read after the delete for
+# the deleted object.
 /qt6/QtCore/qsharedpointer_impl\.h:[0-9]+:[0-9]+: warning: Use of memory after it is freed \[clang-analyzer-cplusplus\.NewDelete\]$
 WRONG
 grep -v '^#' "$work/wrong" >"$work/wrong.re"

@@ -91,7 +91,7 @@ PageDialog::PageDialog(Kind kind, const QString& text, const QString& value)
 void PageDialog::fitText()
 {
     // A wrapped label in a dialog of fixed size is given the height of its size hint, which
-    // Qt takes at a width of its own choosing, so the last line could be cut off. The texts
+    // Qt (6.4) takes at a width of its own choosing, so the last line could be cut off. The texts
     // get one width, as wide as their longest line within bounds, and wrap at exactly that.
     int width = naturalWidth(label_);
     if (!asker_->text().isEmpty())

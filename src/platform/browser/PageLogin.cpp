@@ -25,7 +25,7 @@ constexpr int kMaxRealm = 200;
 // One login at a time, across pages: a second dialog would be opened inside the first's loop.
 bool asking = false;
 
-// The engine reads a realm's bytes as Latin-1 (Qt 6.8: as Windows-1252), and servers that
+// The engine reads a realm's bytes as Latin-1 (Qt 6.4; 6.8 as Windows-1252), and servers that
 // write Chinese write it in UTF-8: a realm whose bytes are valid UTF-8 is read so (a Latin-1
 // one seldom is).
 QString realmText(const QString& realm)

@@ -8,7 +8,8 @@ namespace platform {
 // How the browser's frames reach the screen. With a GPU the engine composites on it and Qt
 // Quick draws the view through OpenGL. Without one, OpenGL is Mesa's emulation on the CPU
 // (llvmpipe): Qt Quick's OpenGL path then costs far more per video frame than the engine's own
-// software compositor handing over finished images, so both go to software.
+// software compositor handing over finished images (2.5 to 2.9 times the CPU with Qt 6.4 and 6.8),
+// so both go to software.
 class ViewComposition {
 public:
     enum class Mode { Hardware, Software };

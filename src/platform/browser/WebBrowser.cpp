@@ -114,8 +114,8 @@ void WebBrowser::makePage()
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->wakeLock(), &PageWakeLock::heldChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->media(), &PageMedia::changed, this, &WebBrowser::mediaChanged);
-    // A compositing window manager (mutter) can miss what a window draws in the moments after
-    // it is mapped; a still page is drawn once, so its window would show the blank view until
+    // A compositing window manager (mutter 43 on X11) can miss what a window draws in the moments
+    // after it is mapped; a still page is drawn once, so its window would show the blank view until
     // something else is drawn. Once, a little after the first load has ended (an error page is
     // as still), the whole window is drawn again.
     connect(page_, &QWebEnginePage::loadFinished, this, [this] {

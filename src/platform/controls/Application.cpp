@@ -99,9 +99,9 @@ void Application::setTitle(const QString& title)
     title_ = title;
     if (title.isEmpty() || applicationName() == title)
         return;
-    // Qt names the tray item (its title and id) after the application name, read whenever a
-    // desktop asks. The X window class is also taken from it, once, as the first native window
-    // is made: make one now, while the name is still the program id. The folders are named
+    // Qt (6.4 and 6.8) names the tray item (its title and id) after the application name, read
+    // whenever a desktop asks. The X window class is also taken from it, once, as the first native
+    // window is made: make one now, while the name is still the program id. The folders are named
     // after desktopFileName(), which keeps the id.
     if (platformName() == QLatin1String("xcb")) {
         QWindow classProbe;

@@ -94,8 +94,8 @@ void ModalLoop::end(int result)
 
 bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click on a disabled window makes the window manager activate and raise it over the
-    // modal one, which would vanish behind a window that takes no input: bring the modal
+    // A click on a disabled window makes the window manager (openbox 3.6) activate and raise it
+    // over the modal one, which would vanish behind a window that takes no input: bring the modal
     // window of the innermost loop back to the front instead.
     if (event->type() == QEvent::WindowActivate && watched != window_ && running_) {
         ApplicationState* app = ApplicationState::current();
@@ -144,7 +144,7 @@ bool ModalLoop::eventFilter(QObject* watched, QEvent* event)
 }
 
 // Called as the modal window's state changes, not a turn later: the window manager then has every
-// request before it acts on the first (openbox minimises owned windows with their owner), and a
+// request before it acts on the first (openbox 3.6 minimises owned windows with their owner), and a
 // restore that follows, a taskbar click, comes after them all. A turn later, a busy program
 // minimised again a window the viewer had just restored. The modal windows step aside a turn
 // later: showMinimized() shows its window once the state has changed.
@@ -168,8 +168,8 @@ void ModalLoop::minimiseProgram()
         minimisedWith_.emplace_back(w);
     }
     // Withdrawn rather than left minimised: nothing of the desktop could bring one back, and a
-    // window manager that restores owned windows with their owner would race the program's own
-    // restoring below. Not when the program was restored meanwhile.
+    // window manager that restores owned windows with their owner (openbox 3.6) would race the
+    // program's own restoring below. Not when the program was restored meanwhile.
     QTimer::singleShot(0, this, [this] {
         ApplicationState* app = ApplicationState::current();
         if (!running_ || minimisedWith_.empty() || !app)

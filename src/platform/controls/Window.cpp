@@ -21,11 +21,11 @@ namespace platform {
 
 namespace {
 
-// The focus widget of a hidden window, for when it shows again. Hidden, a window can still be
-// made the active one: the window manager's focus-in for it, sent before the hide (a menu that
-// closed gave it back the focus), reaches Qt after it. Qt then finds the focus widget hidden
-// and moves the focus on as by Tab, or drops it: a dialog's Return answered otherwise (取消 for
-// a confirm, the default for a prompt), and the page lost its keys until a click.
+// The focus widget of a hidden window, for when it shows again. Hidden, a window can still be made
+// the active one: the window manager's focus-in for it, sent before the hide (a menu that closed
+// gave it back the focus), reaches Qt after it. Qt (6.4, X11) then finds the focus widget hidden
+// and moves the focus on as by Tab, or drops it: a dialog's Return answered otherwise (取消 for a
+// confirm, the default for a prompt), and the page lost its keys until a click.
 constexpr char kKeptFocusProperty[] = "platformKeptFocus";
 using KeptFocus = QPointer<QWidget>;
 
@@ -56,7 +56,7 @@ void showWindow(QWidget* window)
     // icon is how this window comes back, and where the desktop has no taskbar nothing else
     // could ever restore it.
     // Hidden while minimised, a window still asks to be mapped minimised, whatever its state
-    // says since: a window manager that minimises owned windows together (openbox) would take
+    // says since: a window manager that minimises owned windows together (openbox 3.6) would take
     // the main window down with it.
     if (!window->isVisible()) {
         x11::clearIconicBeforeMap(window);

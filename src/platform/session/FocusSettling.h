@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// Qt's X11 backend reports that the application lost the input focus only some 400 ms late,
+// Qt's X11 backend (6.4) reports that the application lost the input focus only some 400 ms late,
 // in case a focus-in follows at once. A popup opened in between is closed when that late
 // deactivation lands, so a menu opened just after the user switched to another program
 // flashed and vanished. When the focus has already left the program, this waits (at most

@@ -11,10 +11,10 @@ namespace platform {
 // buttons out of reach.
 void keepOnScreen(QWidget* window);
 
-// Moves a top-level window as it is shown for the first time, and once more when it is on
-// screen. A window whose frame is taken away at its first show and that is moved in the same
-// show event is placed right by the window manager, but Qt may keep (0, 0) as its position:
-// every popup it opens (a page's menus and lists) then lands off by the window's position.
+// Moves a top-level window as it is shown for the first time, and once more when it is on screen. A
+// window whose frame is taken away at its first show and that is moved in the same show event is
+// placed right by the window manager, but Qt (6.4, xcb) may keep (0, 0) as its position: every
+// popup it opens (a page's menus and lists) then lands off by the window's position.
 void moveAtFirstShow(QWidget* window, const QPoint& to);
 
 } // namespace platform

@@ -10,7 +10,7 @@ class QTimer;
 namespace platform {
 
 // The session bus as it goes away and comes back. Qt's connection to it
-// (QDBusConnection::sessionBus()) stays closed once its bus has gone; this watches the
+// (QDBusConnection::sessionBus(), Qt 6.4) stays closed once its bus has gone; this watches the
 // connection in use for its end, then makes one of its own to the session bus's address as
 // soon as a bus answers there, the same address included (a bus started again in the place of
 // the last). It tries at once (a bus the desktop starts on demand answers then), when the

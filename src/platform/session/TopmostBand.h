@@ -7,10 +7,11 @@ class QWidget;
 namespace platform {
 
 // A window's place in the topmost band ("always on top"), changed in place: the window neither
-// moves, resizes nor gets activated, and Qt's own window flags stay untouched. On X11 this is
-// the window manager's _NET_WM_STATE_ABOVE, asked for after every map, because the manager
-// forgets it when the window is withdrawn (hidden) and Qt would re-create a window whose
-// on-top flag changed. Elsewhere it is Qt's stays-on-top flag. Owned by the window.
+// moves, resizes nor gets activated, and Qt's own window flags stay untouched. On X11 this is the
+// window manager's _NET_WM_STATE_ABOVE, asked for after every map, because the manager forgets it
+// when the window is withdrawn (hidden), as EWMH has it, and Qt would re-create a window whose
+// on-top flag changed (QWidget::setWindowFlags, in every Qt 6). Elsewhere it is Qt's stays-on-top
+// flag. Owned by the window.
 class TopmostBand : public QObject {
     Q_OBJECT
 public:

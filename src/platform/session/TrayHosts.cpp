@@ -40,7 +40,7 @@ std::optional<bool>& forcedAvailability()
 void connectWatcherSignal(const QDBusConnection& bus, const QString& name, QObject* context,
                           std::function<void()> callback)
 {
-    // From any sender: naming the watcher's service here would have the toolkit ask the bus for
+    // From any sender: naming the watcher's service here would have QtDBus (6.4) ask the bus for
     // its owner, and wait for the answer.
     if (!CallbackSlot::connect(bus, QString(), kWatcherPath, kWatcher, name, context, std::move(callback)))
         qCWarning(lcTray) << "cannot listen for the StatusNotifierWatcher's" << name << bus.lastError().message();
@@ -51,7 +51,7 @@ bool TrayHosts::isTrayAvailable()
 {
     if (const std::optional<bool> forced = forcedAvailability())
         return *forced;
-    // Asked of the desktop directly: asking the toolkit would settle its tray protocol for the
+    // Asked of the desktop directly: asking Qt (6.4) would settle its tray protocol for the
     // whole run, before a tray may even be there.
     return instance()->anyTray();
 }
@@ -118,7 +118,7 @@ void TrayHosts::settleToolkit()
     toolkitSettling_ = true;
     QElapsedTimer clock;
     clock.start();
-    // The toolkit settles which protocol its icons speak as it makes its first icon, and keeps
+    // Qt (6.4) settles which protocol its icons speak as it makes its first icon, and keeps
     // that for the process. Made here on a thread of its own and never shown, that first icon
     // takes the toolkit's wait on the watcher off the GUI thread; no icon is made there before
     // it is done.

@@ -10,7 +10,7 @@ namespace platform {
 
 // The desktop's trays: a StatusNotifierItem host (a D-Bus protocol; the desktop draws the icon
 // and, given one, its menu) and an XEmbed system tray (X11; the tray embeds the program's own
-// icon window). The toolkit settles once per process which protocol its icons speak, when the
+// icon window). Qt (6.4) settles once per process which protocol its icons speak, when the
 // first icon is made, so an icon is best made only once a tray of either kind is there.
 //
 // The StatusNotifierItem side is kept as the watcher last told it: its coming and going, its

@@ -24,7 +24,7 @@ bool WindowActivation::isUsableToken(const QString& token)
 
 QString WindowActivation::launchToken()
 {
-    // The toolkit on X11 has taken DESKTOP_STARTUP_ID out of the environment already; on
+    // Qt's xcb (6.4 and 6.8) takes DESKTOP_STARTUP_ID out of the environment as it connects; on
     // Wayland XDG_ACTIVATION_TOKEN stays there until a window is activated.
     QString token = qEnvironmentVariable(kActivationToken);
     if (token.isEmpty())

@@ -9,7 +9,7 @@ namespace platform {
 
 // A window brought forward because the viewer asked for it (the tray icon, a later start, the
 // media controls' Raise), told to the window system with what shows that the viewer asked.
-// Desktops that guard the focus (mutter, on X11 and through XWayland) weigh a request to
+// Desktops that guard the focus (mutter 43 and 48, on X11 and through XWayland) weigh a request to
 // activate a window by the time of the viewer's action it answers, or by a token the desktop
 // gave for that action; a request without either only marks the window as wanting attention.
 //

@@ -34,7 +34,7 @@ TrayIcon::TrayIcon(QWidget* window, unsigned id)
 {
     // How the window operations see that the window keeps an icon.
     setObjectName(QLatin1String(TrayHosts::kTrayIconName));
-    // Queued: the toolkit re-docks its own icon on the same change first.
+    // Queued: Qt (6.4) re-docks its own icon on the same change first.
     connect(hosts_, &TrayHosts::changed, this, &TrayIcon::trayChanged, Qt::QueuedConnection);
 }
 
@@ -108,8 +108,8 @@ void TrayIcon::drawn(DrawnIconEngine::Drawing how)
 {
     if (drawn_ == how || !tray_)
         return;
-    // The toolkit paints the icon only where an XEmbed tray has mapped it, and on the root
-    // window where a tray that went left it.
+    // Qt (6.4) paints the icon only where an XEmbed tray has mapped it, and on the root window
+    // where a tray that went left it.
     if (how == DrawnIconEngine::Drawing::Painted && !x11::systemTrayPresent())
         return;
     drawn_ = how;
@@ -160,7 +160,8 @@ void TrayIcon::shown()
     qCInfo(lcTray) << "tray icon shown as" << (statusNotifier_ ? "StatusNotifierItem" : "XEmbed icon");
     static bool toldUndocked = false;
     if (!docked_ && !statusNotifier_ && x11::systemTrayPresent() && !toldUndocked) {
-        // The docked widget is found by Qt's own class name, which Qt does not promise to keep.
+        // The docked widget is found by Qt's own class name (QSystemTrayIconSys in 6.4 and 6.8),
+        // which Qt does not promise to keep.
         toldUndocked = true;
         qCWarning(lcTray) << "no docked tray icon widget found: a click on the icon is seen only as Qt "
                              "reports it";

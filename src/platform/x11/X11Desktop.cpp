@@ -323,8 +323,8 @@ bool fitToScale(QWidget* window)
     QWindow* handle = window->windowHandle();
     if (!connection() || !handle || !handle->handle())
         return false;
-    // The toolkit rounds a size in device pixels back into its own pixels, and may lose one on
-    // the way (770 at 1.5 comes back as 769): the size the window had before the first change
+    // Qt 6.8 (Qt before 6.6 keeps the scale it started with) rounds a size in device pixels back
+    // into its own pixels, and may lose one (770 at 1.5 is 769): the size before the first change
     // is kept, as long as it has been changed only by that, so that changes back and forth
     // leave the window as it was.
     constexpr char kIntended[] = "platformScaleIntendedSize";

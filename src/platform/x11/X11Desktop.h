@@ -40,10 +40,10 @@ bool requestState(QWidget* window, const char* stateAtom, bool on);
 // there when it maps the window.
 bool addStateBeforeMap(QWidget* window, const char* stateAtom);
 
-// Makes a window that is not mapped ask to be mapped as a normal window, not minimised
-// (WM_HINTS' initial state). The toolkit leaves a window hidden while minimised asking to be
-// mapped minimised, even once the window manager has withdrawn it and its state reads normal,
-// and when the state is cleared it maps the window before changing that.
+// Makes a window that is not mapped ask to be mapped as a normal window, not minimised (WM_HINTS'
+// initial state). Qt's xcb (seen with 6.8, under openbox 3.6) leaves a window hidden while
+// minimised asking to be mapped minimised, even once the window manager has withdrawn it and its
+// state reads normal, and when the state is cleared it maps the window before changing that.
 bool clearIconicBeforeMap(QWidget* window);
 
 // Asks the window manager to move a shown window by the keyboard (or to size it, from its
@@ -53,10 +53,10 @@ bool clearIconicBeforeMap(QWidget* window);
 bool startKeyboardMoveResize(QWidget* window, bool size);
 
 // Makes the program's next requests to raise or activate a window carry the X server's present
-// time. The toolkit sends the time of the last X event the program received, which for a
-// request that came another way (the session bus, a later start) is long past: a window
-// manager that guards the focus by timestamps (mutter) refuses it, as the viewer has since done
-// something more recent, and only marks the window as wanting attention.
+// time. Qt's xcb (6.4 and 6.8) sends the time of the last X event the program received, which
+// for a request that came another way (the session bus, a later start) is long past: a window
+// manager that guards the focus by timestamps (mutter 43 and 48) refuses it, as the viewer has
+// since done something more recent, and only marks the window as wanting attention.
 bool refreshUserTime();
 
 // The startup id the toolkit ends as the program next shows a window: the one it was started
@@ -77,23 +77,23 @@ bool endStartup(const QByteArray& id);
 
 // After a change of the screen's scale (the X server told a new one, as XSETTINGS' Xft/DPI): gives
 // a window the size in device pixels that its size in the program's pixels takes at the new
-// scale. The toolkit draws it at the new scale, but leaves the window's native size as it was,
-// so that it showed its picture in a corner of a window too large, or clipped in one too small.
+// scale. Qt 6.6 and later (seen with 6.8) draw it at the new scale, but leave the window's native
+// size as it was: its picture in a corner of a window too large, or clipped in one too small.
 bool fitToScale(QWidget* window);
 
 // Whether an XEmbed system tray holds the first screen's tray selection.
 bool systemTrayPresent();
 
 // The widgets Qt shows its docked XEmbed tray icons in, one per shown icon. They are found by
-// the class name of Qt's own widget, which Qt does not promise to keep: empty when there are
-// none, or when this Qt names them otherwise.
+// the class name of Qt's own widget (QSystemTrayIconSys in Qt 6.4 and 6.8), which Qt does not
+// promise to keep: empty when there are none, or when this Qt names them otherwise.
 QList<QWidget*> dockedTrayIconWidgets();
 
 // A click on a docked tray icon as the program counts it: the button's release over the icon,
 // or a left double click.
 enum class DockedIconClick { Left, Right, Middle, LeftDouble };
 
-// Qt's docked icon widget reports a click when the button goes down. From now on, for as long
+// Qt's docked icon widget (6.4) reports a click when the button goes down. From now on, for as long
 // as the context lives, its presses are swallowed and its clicks (as above) reported instead.
 void watchDockedIconClicks(QWidget* docked, QObject* context, std::function<void(DockedIconClick)> report);
 

@@ -221,8 +221,8 @@ void TSkinEngine::showVersionMessage()
     box.setWindowTitle(titleSource_ ? titleSource_() : QGuiApplication::applicationDisplayName());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
-    // The message's two lines are joined by a carriage return, which Qt's text drawing would
-    // show as a space.
+    // The message's two lines are joined by a carriage return, which Qt's text drawing (6.4)
+    // would show as a space.
     box.setText(QString::fromUtf8(skin::kOlderSkinFileMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);

@@ -87,8 +87,7 @@ private:
     WebBrowser* browser_;
 };
 
-WebBrowser::WebBrowser(QWidget* parent)
-    : view_(new View(this, parent)), screenSaver_(new ScreenSaverInhibitor(this))
+WebBrowser::WebBrowser(QWidget* parent) : view_(new View(this, parent)), screenSaver_(new ScreenSaverInhibitor(this))
 {
     setParent(view_);
     // The view carries its browser's name, as the widget it is in its window.

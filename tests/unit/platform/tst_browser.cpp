@@ -13,6 +13,7 @@
 #include "RendererRecovery.h"
 #include "WebBrowser.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,62 @@ private slots:
         platform::WebBrowser browser(nullptr);
         QVERIFY(browser.settings()->testAttribute(QWebEngineSettings::FullScreenSupportEnabled));
         QVERIFY(!browser.settings()->testAttribute(QWebEngineSettings::PlaybackRequiresUserGesture));
+    }
+
+    // The engine's view, asked about its page (its address, title, history, zoom, a load, what
+    // a screen reader reads) before it has one, makes a page of Qt's default profile. Nothing
+    // done to the browser or its widget before its page is made makes one; the one page it
+    // then makes is of the program's profile.
+    void noPageOfTheDefaultProfile()
+    {
+        QWidget window;
+        window.resize(320, 240);
+        auto* browser = new platform::WebBrowser(&window);
+        QWidget* view = browser->widget();
+        auto pages = [view] { return view->findChildren<QWebEnginePage*>(); };
+        browser->navigate(QStringLiteral("http://www.maiduo.example/tv"));
+        browser->navigate(QStringLiteral("http://tv.maiduo.example/help"), QVariant(0), QVariant());
+        browser->mediaCommand(platform::MediaCommand::Pause);
+        browser->setObjectName(QStringLiteral("WebBrowser1"));
+        view->setGeometry(1, 1, 318, 238);
+        // as a screen reader walks the window
+        QStringList names;
+        for (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view); node;
+             node = node->childCount() > 0 ? node->child(0) : nullptr)
+            names.append(node->text(QAccessible::Name));
+        QVERIFY(!names.isEmpty());
+        QVERIFY(pages().isEmpty());
+
+        // The place painted, the page is made, and is the one the browser hands out.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(view->isVisible());
+        const QList<QWebEnginePage*> made = pages();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.front(), browser->page());
+        QVERIFY(qobject_cast<platform::BrowserProfile*>(made.front()->profile()));
+        QCOMPARE(made.front()->requestedUrl(), QUrl(QStringLiteral("http://tv.maiduo.example/help")));
+        QCOMPARE(view->objectName(), QStringLiteral("WebBrowser1"));
+    }
+
+    // Browser and view go together, whichever goes first (the view goes with its window).
+    void browserAndViewGoTogether()
+    {
+        auto* window = new QWidget;
+        QPointer<platform::WebBrowser> browser(new platform::WebBrowser(window));
+        QPointer<QWidget> view(browser->widget());
+        QVERIFY(browser->page());
+        delete window;
+        QVERIFY(!browser);
+        QVERIFY(!view);
+
+        QWidget home;
+        browser = new platform::WebBrowser(&home);
+        view = browser->widget();
+        QVERIFY(browser->page());
+        delete browser;
+        QVERIFY(!view);
+        QVERIFY(home.findChildren<QWidget*>().isEmpty());
     }
 
     // What the portal stores is kept on disk, in the user's data and cache folders, by one

@@ -7,7 +7,9 @@
 #include "DesktopLinks.h"
 #include "DownloadSaver.h"
 #include "Error.h"
+#include "FullScreenWindow.h"
 #include "LoadRetry.h"
+#include "PictureInPictureWindow.h"
 #include "PlaybackWatch.h"
 #include "ScriptReports.h"
 #include "RendererRecovery.h"
@@ -17,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -179,6 +182,44 @@ private slots:
         delete browser;
         QVERIFY(!view);
         QVERIFY(home.findChildren<QWidget*>().isEmpty());
+    }
+
+    // The windows the view visits ask for the page back when closed or minimised, whoever
+    // asks; closed, they stay until the browser brings the view home.
+    void visitWindowsAskToLeave_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("full screen, closed") << false << false;
+        QTest::newRow("full screen, minimised") << false << true;
+        QTest::newRow("picture in picture, closed") << true << false;
+        QTest::newRow("picture in picture, minimised") << true << true;
+    }
+    void visitWindowsAskToLeave()
+    {
+        QFETCH(bool, picture);
+        QFETCH(bool, minimise);
+        QWidget window;
+        window.resize(320, 240);
+        auto* browser = new platform::WebBrowser(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::unique_ptr<platform::VisitWindow> visit;
+        if (picture)
+            visit = std::make_unique<platform::PictureInPictureWindow>(browser, QSize(640, 360));
+        else
+            visit = std::make_unique<platform::FullScreenWindow>(browser);
+        QTRY_VERIFY(visit->holdsBrowser());
+        QSignalSpy asked(visit.get(), &platform::VisitWindow::leaveAsked);
+        if (minimise) {
+            visit->showMinimized();
+        } else {
+            QVERIFY(!visit->close());
+            QVERIFY(visit->isVisible());
+        }
+        QCOMPARE(asked.count(), 1);
+        visit->bringHome();
+        QCOMPARE(browser->widget()->parentWidget(), &window);
     }
 
     // What the portal stores is kept on disk, in the user's data and cache folders, by one

@@ -136,13 +136,13 @@ private slots:
     {
         QWidget window;
         window.resize(320, 240);
-        auto* browser = new platform::WebBrowser(&window);
-        QWidget* view = browser->widget();
+        platform::WebBrowser browser(&window);
+        QWidget* view = browser.widget();
         auto pages = [view] { return view->findChildren<QWebEnginePage*>(); };
-        browser->navigate(QStringLiteral("http://www.maiduo.example/tv"));
-        browser->navigate(QStringLiteral("http://tv.maiduo.example/help"), QVariant(0), QVariant());
-        browser->mediaCommand(platform::MediaCommand::Pause);
-        browser->setObjectName(QStringLiteral("WebBrowser1"));
+        browser.navigate(QStringLiteral("http://www.maiduo.example/tv"));
+        browser.navigate(QStringLiteral("http://tv.maiduo.example/help"), QVariant(0), QVariant());
+        browser.mediaCommand(platform::MediaCommand::Pause);
+        browser.setObjectName(QStringLiteral("WebBrowser1"));
         view->setGeometry(1, 1, 318, 238);
         // as a screen reader walks the window
         QStringList names;
@@ -158,7 +158,7 @@ private slots:
         QTRY_VERIFY(view->isVisible());
         const QList<QWebEnginePage*> made = pages();
         QCOMPARE(made.size(), 1);
-        QCOMPARE(made.front(), browser->page());
+        QCOMPARE(made.front(), browser.page());
         QVERIFY(qobject_cast<platform::BrowserProfile*>(made.front()->profile()));
         QCOMPARE(made.front()->requestedUrl(), QUrl(QStringLiteral("http://tv.maiduo.example/help")));
         QCOMPARE(view->objectName(), QStringLiteral("WebBrowser1"));
@@ -167,11 +167,11 @@ private slots:
     // Browser and view go together, whichever goes first (the view goes with its window).
     void browserAndViewGoTogether()
     {
-        auto* window = new QWidget;
-        QPointer<platform::WebBrowser> browser(new platform::WebBrowser(window));
+        auto window = std::make_unique<QWidget>();
+        QPointer<platform::WebBrowser> browser(new platform::WebBrowser(window.get()));
         QPointer<QWidget> view(browser->widget());
         QVERIFY(browser->page());
-        delete window;
+        window.reset();
         QVERIFY(!browser);
         QVERIFY(!view);
 
@@ -201,14 +201,14 @@ private slots:
         QFETCH(bool, minimise);
         QWidget window;
         window.resize(320, 240);
-        auto* browser = new platform::WebBrowser(&window);
+        platform::WebBrowser browser(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         std::unique_ptr<platform::VisitWindow> visit;
         if (picture)
-            visit = std::make_unique<platform::PictureInPictureWindow>(browser, QSize(640, 360));
+            visit = std::make_unique<platform::PictureInPictureWindow>(&browser, QSize(640, 360));
         else
-            visit = std::make_unique<platform::FullScreenWindow>(browser);
+            visit = std::make_unique<platform::FullScreenWindow>(&browser);
         QTRY_VERIFY(visit->holdsBrowser());
         QSignalSpy asked(visit.get(), &platform::VisitWindow::leaveAsked);
         if (minimise) {
@@ -219,7 +219,7 @@ private slots:
         }
         QCOMPARE(asked.count(), 1);
         visit->bringHome();
-        QCOMPARE(browser->widget()->parentWidget(), &window);
+        QCOMPARE(browser.widget()->parentWidget(), &window);
     }
 
     // What the portal stores is kept on disk, in the user's data and cache folders, by one

@@ -59,8 +59,6 @@ public:
             delete browser;
         }
     }
-    View(const View&) = delete;
-    View& operator=(const View&) = delete;
 
     // The browser is going first, and takes this view with it.
     void release() { browser_ = nullptr; }

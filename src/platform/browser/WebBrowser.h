@@ -51,11 +51,10 @@ public:
 
     explicit WebBrowser(QWidget* parent);
     ~WebBrowser() override;
-    WebBrowser(const WebBrowser&) = delete;
-    WebBrowser& operator=(const WebBrowser&) = delete;
 
     // The widget the page shows in, to be placed and aligned in its window (see BrowserVisit for
-    // its stays in others). A plain widget, not the engine's view (see above).
+    // its stays in others). Typed as a plain widget: the engine's view is not to be reached
+    // through it (see above).
     QWidget* widget() const;
 
     // Loads the address here. Raises Error for an address that is not a valid absolute URL.

@@ -40,7 +40,7 @@ void Tfrm_main::loadForm()
     new platform::ClientAlignment(Panel1);
     WebBrowser1 = new platform::WebBrowser(Panel1);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    new platform::ClientAlignment(WebBrowser1);
+    new platform::ClientAlignment(WebBrowser1->widget());
 
     SkinData = new TSkinEngine(this);
     SkinData->setObjectName(QStringLiteral("SkinData"));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QWidget>
 
 namespace platform {
 
@@ -24,7 +25,7 @@ public:
     HomeWatch(QWidget* home, WebBrowser* browser) : QObject(home), home_(home), browser_(browser) {}
     ~HomeWatch() override
     {
-        if (browser_ && browser_->parentWidget() != home_)
+        if (browser_ && browser_->widget()->parentWidget() != home_)
             delete browser_;
     }
     HomeWatch(const HomeWatch&) = delete;
@@ -44,7 +45,7 @@ BrowserVisit::~BrowserVisit()
 
 bool BrowserVisit::away() const
 {
-    return browser_ && window_ && browser_->parentWidget() == window_;
+    return browser_ && window_ && browser_->widget()->parentWidget() == window_;
 }
 
 void BrowserVisit::go(QWidget* window, QBoxLayout* layout)
@@ -53,28 +54,30 @@ void BrowserVisit::go(QWidget* window, QBoxLayout* layout)
         return;
     window_ = window;
     layout_ = layout;
-    home_ = browser_->parentWidget();
-    homeGeometry_ = browser_->geometry();
+    QWidget* view = browser_->widget();
+    home_ = view->parentWidget();
+    homeGeometry_ = view->geometry();
     if (home_)
         homeWatch_ = new HomeWatch(home_, browser_);
-    releaseFocus(browser_);
+    releaseFocus(view);
     browser_->moveTo(window, window->rect());
-    layout->addWidget(browser_);
-    browser_->setFocus(Qt::OtherFocusReason);
+    layout->addWidget(view);
+    view->setFocus(Qt::OtherFocusReason);
 }
 
 void BrowserVisit::comeHome()
 {
     if (!away())
         return;
-    releaseFocus(browser_);
+    QWidget* view = browser_->widget();
+    releaseFocus(view);
     if (layout_)
-        layout_->removeWidget(browser_);
+        layout_->removeWidget(view);
     if (!home_)
         return;
     browser_->moveTo(home_, homeGeometry_);
     delete homeWatch_;
-    browser_->setFocus(Qt::OtherFocusReason);
+    view->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace platform

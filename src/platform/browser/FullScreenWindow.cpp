@@ -1,16 +1,12 @@
 #include "FullScreenWindow.h"
 
 #include "BrowserPage.h"
-#include "SkinProperties.h"
-#include "WebBrowser.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 
 namespace platform {
@@ -61,30 +57,21 @@ constexpr int kReadyMs = 1500;
 } // namespace
 
 FullScreenWindow::FullScreenWindow(WebBrowser* browser)
-    : QWidget(nullptr), visit_(browser), layout_(new QVBoxLayout(this)), notice_(new Notice(this)),
+    : VisitWindow(browser, QStringLiteral("%1 - 全屏"), Qt::WindowFlags()), notice_(new Notice(this)),
       noticeTime_(new QTimer(this))
 {
     setObjectName(QStringLiteral("fullScreen"));
-    setWindowTitle(browser->window()->windowTitle() + QStringLiteral(" - 全屏"));
-    SkinProperties::setDisabled(this);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     // Black until the browser comes, as the picture around a video is.
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
-    layout_->setContentsMargins(0, 0, 0, 0);
 
     // F11 is the browser's own key, which it keeps here.
     auto* leaveKey = new QAction(this);
     leaveKey->setShortcut(Qt::Key_Escape);
     connect(leaveKey, &QAction::triggered, this, &FullScreenWindow::leaveAsked);
     addAction(leaveKey);
-
-    // On the screen the page was watched on.
-    winId();
-    if (QWindow* home = browser->window()->windowHandle())
-        windowHandle()->setScreen(home->screen());
 
     // A child of this window above the view, drawn by Qt over the engine's picture (video
     // included): no window of its own that a window manager could stack, focus or animate.
@@ -93,7 +80,7 @@ FullScreenWindow::FullScreenWindow(WebBrowser* browser)
     noticeTime_->setInterval(kNoticeMs);
     connect(noticeTime_, &QTimer::timeout, notice_, &QWidget::hide);
     showNotice(QStringLiteral("按 F11 或 Esc 退出全屏"));
-    QTimer::singleShot(kReadyMs, this, &FullScreenWindow::takeBrowser);
+    QTimer::singleShot(kReadyMs, this, &FullScreenWindow::takeBrowserOnce);
 
     showFullScreen();
     activateWindow();
@@ -130,24 +117,14 @@ FullScreenWindow::~FullScreenWindow()
         bringHome();
 }
 
-bool FullScreenWindow::holdsBrowser() const
+void FullScreenWindow::takeBrowserOnce()
 {
-    return visit_.away();
-}
-
-void FullScreenWindow::takeBrowser()
-{
-    if (taken_ || !visit_.browser())
+    if (taken_ || !browser())
         return;
     taken_ = true;
-    visit_.go(this, layout_);
+    takeBrowser();
     notice_->raise();
     emit ready();
-}
-
-void FullScreenWindow::bringHome()
-{
-    visit_.comeHome();
 }
 
 void FullScreenWindow::placeNotice()
@@ -158,27 +135,11 @@ void FullScreenWindow::placeNotice()
 
 void FullScreenWindow::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    VisitWindow::resizeEvent(event);
     placeNotice();
     // Full screen now: the browser comes, and the page is told.
     if (isVisible() && windowHandle() && size() == windowHandle()->screen()->geometry().size())
-        takeBrowser();
-}
-
-void FullScreenWindow::closeEvent(QCloseEvent* event)
-{
-    // Closed by the window manager: the browser takes the page back and deletes this window.
-    event->ignore();
-    emit leaveAsked();
-}
-
-void FullScreenWindow::changeEvent(QEvent* event)
-{
-    // Minimised (a taskbar, a key of the window manager): a page left full screen in an
-    // iconified window would play on where nobody can reach it.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        emit leaveAsked();
-    QWidget::changeEvent(event);
+        takeBrowserOnce();
 }
 
 } // namespace platform

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "BrowserVisit.h"
+#include "VisitWindow.h"
 
 #include <QUrl>
-#include <QWidget>
 
 class QLabel;
 class QTimer;
-class QVBoxLayout;
 
 namespace platform {
 
@@ -15,9 +13,8 @@ class WebBrowser;
 
 // Shows a browser's page on the whole screen: while the page asks for it (HTML5 fullscreen, an
 // element of it on the whole screen) or while the viewer does (F11, the whole page). Escape and
-// F11 leave, and so does closing or minimising it, however that is asked for: the window asks
-// its browser, which takes the page back and deletes this window. Not a form: a skin leaves it
-// alone (skinDisabled) and it is never disabled by a modal window.
+// F11 leave, and so does closing or minimising it (see VisitWindow). It is never disabled by a
+// modal window.
 //
 // The browser itself comes here and goes back to its place (BrowserVisit), only once this
 // window has the screen's size (ready), so that the page, told then, has that size when it
@@ -27,7 +24,7 @@ class WebBrowser;
 // When a page takes the screen, a notice at the top says who (origin: the frame that asked)
 // and how to leave, for a few seconds: a page on the whole screen could otherwise pass for the
 // desktop or the program itself, a login included. When the viewer does, it says how to leave.
-class FullScreenWindow : public QWidget {
+class FullScreenWindow : public VisitWindow {
     Q_OBJECT
 public:
     // The page asked, from a frame of this origin.
@@ -36,12 +33,6 @@ public:
     explicit FullScreenWindow(WebBrowser* browser);
     ~FullScreenWindow() override;
 
-    // The view on the screen: the browser, here once ready.
-    WebBrowser* view() const { return visit_.browser(); }
-    bool holdsBrowser() const;
-    // The browser back in its place, with the size it had there (before the page is told it
-    // left full screen).
-    void bringHome();
     // The browser is going: on deletion it is not handed back into a window that is being
     // torn down.
     void keepPage() { handBack_ = false; }
@@ -50,22 +41,17 @@ public:
 
 signals:
     // The browser is here with the screen's size: the page may be told it is full screen.
+    // (Escape and F11 ask to leave as closing does: leaveAsked.)
     void ready();
-    // Escape, F11, closing or minimising: the viewer wants the page back in its window.
-    void leaveAsked();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showNotice(const QString& text);
     void placeNotice();
-    void takeBrowser();
+    void takeBrowserOnce();
 
-    BrowserVisit visit_;
-    QVBoxLayout* layout_;
     QLabel* notice_;
     QTimer* noticeTime_;
     bool handBack_ = true;

@@ -1,13 +1,8 @@
 #include "PictureInPictureWindow.h"
 
-#include "SkinProperties.h"
-#include "WebBrowser.h"
-
 #include <QAbstractButton>
-#include <QCloseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -59,28 +54,19 @@ QSize PictureInPictureWindow::sizeFor(QSize video, QSize screen)
 }
 
 PictureInPictureWindow::PictureInPictureWindow(WebBrowser* browser, QSize video)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), visit_(browser), layout_(new QVBoxLayout(this)),
+    : VisitWindow(browser, QStringLiteral("画中画 - %1"), Qt::Window | Qt::WindowStaysOnTopHint),
       back_(new BackButton(this))
 {
     setObjectName(QStringLiteral("pictureInPicture"));
-    setWindowTitle(QStringLiteral("画中画 - ") + browser->window()->windowTitle());
-    SkinProperties::setDisabled(this);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    connect(back_, &QAbstractButton::clicked, this, &PictureInPictureWindow::closed);
+    connect(back_, &QAbstractButton::clicked, this, &PictureInPictureWindow::leaveAsked);
 
     // On the screen the page was watched on, at its bottom right.
-    winId();
-    QScreen* screen = windowHandle()->screen();
-    if (QWindow* home = browser->window()->windowHandle())
-        screen = home->screen();
-    windowHandle()->setScreen(screen);
-    const QRect room = screen->availableGeometry();
+    const QRect room = windowHandle()->screen()->availableGeometry();
     const QSize size = sizeFor(video, room.size());
     setMinimumSize(kMinWidth / 2, kMinWidth * 9 / 32);
     setGeometry(QRect(room.bottomRight() - QPoint(kMargin + size.width(), kMargin + size.height()), size));
 
-    visit_.go(this, layout_);
+    takeBrowser();
     back_->raise();
     show();
     activateWindow();
@@ -91,30 +77,11 @@ PictureInPictureWindow::~PictureInPictureWindow()
     bringHome();
 }
 
-void PictureInPictureWindow::bringHome()
-{
-    visit_.comeHome();
-}
-
 void PictureInPictureWindow::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    VisitWindow::resizeEvent(event);
     back_->move(width() - back_->width() - 8, 8);
     emit resized(size());
-}
-
-void PictureInPictureWindow::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    emit closed();
-}
-
-void PictureInPictureWindow::changeEvent(QEvent* event)
-{
-    // Minimised, the picture would play on where nobody sees it: it goes back to the page.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        emit closed();
-    QWidget::changeEvent(event);
 }
 
 } // namespace platform

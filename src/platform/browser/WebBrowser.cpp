@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include <utility>
 
@@ -46,17 +47,58 @@ constexpr int kDrawAgainMs = 500;
 
 } // namespace
 
-WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent), screenSaver_(new ScreenSaverInhibitor(this))
+// The engine's view, seen by its browser alone. The browser is its child, and goes first when
+// the view goes with its window: the page must go before the engine's view does.
+class WebBrowser::View : public QWebEngineView {
+public:
+    View(WebBrowser* browser, QWidget* parent) : QWebEngineView(parent), browser_(browser) {}
+    ~View() override
+    {
+        if (WebBrowser* browser = std::exchange(browser_, nullptr)) {
+            browser->view_ = nullptr;
+            delete browser;
+        }
+    }
+
+    // The browser is going first, and takes this view with it.
+    void release() { browser_ = nullptr; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        browser_->shown();
+        QWebEngineView::showEvent(event);
+        browser_->updateScreenSaver();
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        // Hidden on the way between parents only: the page is seen before and after, and the
+        // view's own hide would tell it "hidden" (see moveTo).
+        if (browser_ && browser_->moving_)
+            QWidget::hideEvent(event); // NOLINT(bugprone-parent-virtual-call): skips the view's own on purpose
+        else
+            QWebEngineView::hideEvent(event);
+    }
+
+private:
+    WebBrowser* browser_;
+};
+
+WebBrowser::WebBrowser(QWidget* parent) : view_(new View(this, parent)), screenSaver_(new ScreenSaverInhibitor(this))
 {
+    setParent(view_);
+    // The view carries its browser's name, as the widget it is in its window.
+    connect(this, &QObject::objectNameChanged, view_, [this](const QString& name) { view_->setObjectName(name); });
     // Shown, a view without a page makes one of the default profile: hidden until makePage.
     // Its parent paints the place meanwhile, with the window around it.
-    hide();
-    if (!isWindow()) {
-        paintWatched_ = parentWidget();
+    view_->hide();
+    if (!view_->isWindow()) {
+        paintWatched_ = view_->parentWidget();
         paintWatched_->installEventFilter(this);
     }
-    new BrowserKeys(this, [this] { toggleFullScreen(); });
-    new MinimisedPicture(this);
+    new BrowserKeys(view_, [this] { toggleFullScreen(); });
+    new MinimisedPicture(view_);
     // What the page does on its own waits for the viewer's clicks and keys (see BrowserPage).
     ViewerGesture::watch();
 }
@@ -89,6 +131,17 @@ WebBrowser::~WebBrowser()
         delete page_;
         profile_.reset();
     }
+    if (View* view = std::exchange(view_, nullptr)) {
+        // Deleted itself rather than with its view: the view goes too.
+        view->release();
+        setParent(nullptr);
+        delete view;
+    }
+}
+
+QWidget* WebBrowser::widget() const
+{
+    return view_;
 }
 
 void WebBrowser::makePage()
@@ -100,9 +153,9 @@ void WebBrowser::makePage()
     // The window's first picture goes out before the engine takes this thread.
     x11::flush();
     profile_ = BrowserProfile::shared();
-    page_ = new BrowserPage(profile_.get(), this);
+    page_ = new BrowserPage(profile_.get(), view_);
     retry_ = new LoadRetry(page_);
-    setPage(page_);
+    view_->setPage(page_);
     QWebEngineSettings* s = page_->settings();
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // a TV page starts playing
@@ -111,6 +164,8 @@ void WebBrowser::makePage()
     // The disk may fill while the program runs for days: what a page is about to store is
     // looked at as it loads.
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { profile_->checkRoom(); });
+    connect(page_, &QWebEnginePage::loadStarted, this, &WebBrowser::loadStarted);
+    connect(page_, &QWebEnginePage::loadFinished, this, &WebBrowser::loadFinished);
     connect(page_->playback(), &PlaybackWatch::playingChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->wakeLock(), &PageWakeLock::heldChanged, this, &WebBrowser::updateScreenSaver);
     connect(page_->media(), &PageMedia::changed, this, &WebBrowser::mediaChanged);
@@ -122,7 +177,7 @@ void WebBrowser::makePage()
         if (drawnAgain_)
             return;
         drawnAgain_ = true;
-        QTimer::singleShot(kDrawAgainMs, this, [this] { window()->update(); });
+        QTimer::singleShot(kDrawAgainMs, this, [this] { view_->window()->update(); });
     });
     // A page without its renderer cannot be asked to leave full screen: bring it home here.
     // A click on one of the page's notifications shows the window the page is watched in.
@@ -144,22 +199,22 @@ void WebBrowser::makePage()
         updateScreenSaver();
     });
     if (!pending_.isEmpty())
-        load(std::exchange(pending_, QUrl()));
-    if (!isWindow()) {
-        show();
+        page_->load(std::exchange(pending_, QUrl()));
+    if (!view_->isWindow()) {
+        view_->show();
         // Nothing else in the window takes the keys; the page's shortcuts need them.
-        if (!window()->focusWidget())
-            setFocus(Qt::OtherFocusReason);
+        if (!view_->window()->focusWidget())
+            view_->setFocus(Qt::OtherFocusReason);
     }
 }
 
-QWebEnginePage* WebBrowser::page() const
+QWebEnginePage* WebBrowser::page()
 {
-    const_cast<WebBrowser*>(this)->makePage();
+    makePage();
     return page_;
 }
 
-QWebEngineSettings* WebBrowser::settings() const
+QWebEngineSettings* WebBrowser::settings()
 {
     return page()->settings();
 }
@@ -184,7 +239,7 @@ void WebBrowser::navigate(const QString& url, const QVariant& flags, const QVari
 void WebBrowser::loadHere(const QUrl& url)
 {
     if (page_)
-        load(url);
+        page_->load(url);
     else
         pending_ = url; // loaded when the page is made
 }
@@ -291,7 +346,7 @@ void WebBrowser::enterPictureInPicture(QSize video)
     if (!pictureInPicture_) {
         pictureInPicture_ = new PictureInPictureWindow(this, video);
         // Queued: the window asks from inside its own events.
-        connect(pictureInPicture_, &PictureInPictureWindow::closed, this, &WebBrowser::leavePictureInPicture,
+        connect(pictureInPicture_, &PictureInPictureWindow::leaveAsked, this, &WebBrowser::leavePictureInPicture,
                 Qt::QueuedConnection);
         connect(pictureInPicture_, &PictureInPictureWindow::resized, page_->pictureInPicture(),
                 &PagePictureInPicture::resized);
@@ -324,25 +379,10 @@ void WebBrowser::leavePictureInPicture()
     updateScreenSaver();
 }
 
-PictureInPictureWindow* WebBrowser::pictureInPictureWindow() const
-{
-    return pictureInPicture_;
-}
-
 QWidget* WebBrowser::home() const
 {
     // While visiting another window, home is still the window of its place.
-    return watchedWindow_ ? watchedWindow_.data() : window();
-}
-
-FullScreenWindow* WebBrowser::fullScreenWindow() const
-{
-    return fullScreen_;
-}
-
-MediaState WebBrowser::mediaState() const
-{
-    return page_ ? page_->media()->state() : MediaState();
+    return watchedWindow_ ? watchedWindow_.data() : view_->window();
 }
 
 void WebBrowser::mediaCommand(MediaCommand which)
@@ -351,17 +391,12 @@ void WebBrowser::mediaCommand(MediaCommand which)
         page_->media()->command(which);
 }
 
-bool WebBrowser::holdsScreenSaver() const
-{
-    return screenSaver_->inhibited();
-}
-
 void WebBrowser::moveTo(QWidget* parent, const QRect& geometry)
 {
     moving_ = true;
-    setParent(parent);
-    setGeometry(geometry);
-    show();
+    view_->setParent(parent);
+    view_->setGeometry(geometry);
+    view_->show();
     moving_ = false;
 }
 
@@ -376,30 +411,19 @@ void WebBrowser::updateScreenSaver()
     screenSaver_->setInhibited(seen && page_ && (page_->playback()->playing() || page_->wakeLock()->held()));
 }
 
-void WebBrowser::showEvent(QShowEvent* event)
+void WebBrowser::shown()
 {
     makePage();
     // Whether the viewer sees the page follows the window it lives in (its home, not the
     // full-screen window it visits).
-    const bool visiting = qobject_cast<FullScreenWindow*>(window()) || qobject_cast<PictureInPictureWindow*>(window());
-    if (!visiting && window() != watchedWindow_) {
+    QWidget* window = view_->window();
+    const bool visiting = qobject_cast<FullScreenWindow*>(window) || qobject_cast<PictureInPictureWindow*>(window);
+    if (!visiting && window != watchedWindow_) {
         if (watchedWindow_)
             watchedWindow_->removeEventFilter(this);
-        watchedWindow_ = window();
+        watchedWindow_ = window;
         watchedWindow_->installEventFilter(this);
     }
-    QWebEngineView::showEvent(event);
-    updateScreenSaver();
-}
-
-void WebBrowser::hideEvent(QHideEvent* event)
-{
-    // Hidden on the way between parents only: the page is seen before and after, and the
-    // view's own hide would tell it "hidden" (see moveTo).
-    if (moving_)
-        QWidget::hideEvent(event); // NOLINT(bugprone-parent-virtual-call): skips the view's own on purpose
-    else
-        QWebEngineView::hideEvent(event);
 }
 
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -434,7 +458,7 @@ bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    return QWebEngineView::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace platform

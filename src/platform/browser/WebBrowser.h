@@ -2,16 +2,20 @@
 
 #include "MediaPlayerService.h"
 
+#include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEngineFullScreenRequest>
-#include <QWebEngineView>
 
 #include <memory>
 #include <optional>
 
+class QWebEnginePage;
 class QWebEngineSettings;
+class QWidget;
 
 namespace platform {
 
@@ -34,7 +38,12 @@ class ScreenSaverInhibitor;
 // a second. So the page is made only once the place of the view has been painted (or when
 // the view itself is shown, or the page asked for): the window is on screen at once, and an
 // address given before then is loaded when the page is made.
-class WebBrowser : public QWebEngineView {
+//
+// The engine's view is this browser's own and is handed out to nobody: each of its calls that
+// reaches the page (its url, title, history, zoom, load...) makes a page of the engine's default
+// profile while this one's is not made yet. The browser and its view go together: deleting
+// either deletes the other.
+class WebBrowser : public QObject {
     Q_OBJECT
 public:
     // The navigation flag that asks for a window of its own.
@@ -43,6 +52,11 @@ public:
     explicit WebBrowser(QWidget* parent);
     ~WebBrowser() override;
 
+    // The widget the page shows in, to be placed and aligned in its window (see BrowserVisit for
+    // its stays in others). Typed as a plain widget: the engine's view is not to be reached
+    // through it (see above).
+    QWidget* widget() const;
+
     // Loads the address here. Raises Error for an address that is not a valid absolute URL.
     void navigate(const QString& url);
     // With flags holding navOpenInNewWindow (−1 holds every flag), the address opens in the
@@ -50,37 +64,34 @@ public:
     // is not used. Raises Error when the address is not valid or the desktop cannot open it.
     void navigate(const QString& url, const QVariant& flags, const QVariant& targetFrameName);
 
-    // The page and its settings, made first if they are not yet (these hide the view's own,
-    // which would make a page of the engine's default profile).
-    QWebEnginePage* page() const;
-    QWebEngineSettings* settings() const;
+    // The page, of the program's profile, and its settings: made first if they are not yet.
+    QWebEnginePage* page();
+    QWebEngineSettings* settings();
 
-    FullScreenWindow* fullScreenWindow() const;
-    PictureInPictureWindow* pictureInPictureWindow() const;
-    // F11: the page on the whole screen, or back from it, whoever had put it there.
-    void toggleFullScreen();
-    LoadRetry* loadRetry() const { return retry_; }
-    // The page's media, and commands to it (none before the page is made).
-    MediaState mediaState() const;
+    // Commands to the page's media (none before the page is made).
     void mediaCommand(MediaCommand which);
-    // Whether the screen saver is held off now.
-    bool holdsScreenSaver() const;
     // Puts the view into another parent with that geometry, shown, the page seeing nothing
     // of the move (it stays visible to itself; see FullScreenWindow).
     void moveTo(QWidget* parent, const QRect& geometry);
 
 signals:
     void mediaChanged(const platform::MediaState& state);
+    // The page's loads, from its first one on.
+    void loadStarted();
+    void loadFinished(bool ok);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class View;
+
     void makePage();
     void loadHere(const QUrl& url);
+    void shown();
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
+    // F11: the page on the whole screen, or back from it, whoever had put it there.
+    void toggleFullScreen();
     void enterFullScreen(FullScreenWindow* window);
     // The page back in this view, from the page's full screen and the viewer's alike.
     void leaveFullScreen();
@@ -90,6 +101,7 @@ private:
     QWidget* home() const;
     void updateScreenSaver();
 
+    View* view_; // null once the view is going first (see View)
     // The program's one profile, shared with its other browsers, held while this has a page.
     std::shared_ptr<BrowserProfile> profile_;
     BrowserPage* page_ = nullptr;

@@ -7,15 +7,19 @@
 #include "DesktopLinks.h"
 #include "DownloadSaver.h"
 #include "Error.h"
+#include "FullScreenWindow.h"
 #include "LoadRetry.h"
+#include "PictureInPictureWindow.h"
 #include "PlaybackWatch.h"
 #include "ScriptReports.h"
 #include "RendererRecovery.h"
 #include "WebBrowser.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -122,6 +126,100 @@ private slots:
         platform::WebBrowser browser(nullptr);
         QVERIFY(browser.settings()->testAttribute(QWebEngineSettings::FullScreenSupportEnabled));
         QVERIFY(!browser.settings()->testAttribute(QWebEngineSettings::PlaybackRequiresUserGesture));
+    }
+
+    // The engine's view, asked about its page (its address, title, history, zoom, a load, what
+    // a screen reader reads) before it has one, makes a page of Qt's default profile. Nothing
+    // done to the browser or its widget before its page is made makes one; the one page it
+    // then makes is of the program's profile.
+    void noPageOfTheDefaultProfile()
+    {
+        QWidget window;
+        window.resize(320, 240);
+        platform::WebBrowser browser(&window);
+        QWidget* view = browser.widget();
+        auto pages = [view] { return view->findChildren<QWebEnginePage*>(); };
+        browser.navigate(QStringLiteral("http://www.maiduo.example/tv"));
+        browser.navigate(QStringLiteral("http://tv.maiduo.example/help"), QVariant(0), QVariant());
+        browser.mediaCommand(platform::MediaCommand::Pause);
+        browser.setObjectName(QStringLiteral("WebBrowser1"));
+        view->setGeometry(1, 1, 318, 238);
+        // as a screen reader walks the window
+        QStringList names;
+        for (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view); node;
+             node = node->childCount() > 0 ? node->child(0) : nullptr)
+            names.append(node->text(QAccessible::Name));
+        QVERIFY(!names.isEmpty());
+        QVERIFY(pages().isEmpty());
+
+        // The place painted, the page is made, and is the one the browser hands out.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(view->isVisible());
+        const QList<QWebEnginePage*> made = pages();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.front(), browser.page());
+        QVERIFY(qobject_cast<platform::BrowserProfile*>(made.front()->profile()));
+        QCOMPARE(made.front()->requestedUrl(), QUrl(QStringLiteral("http://tv.maiduo.example/help")));
+        QCOMPARE(view->objectName(), QStringLiteral("WebBrowser1"));
+    }
+
+    // Browser and view go together, whichever goes first (the view goes with its window).
+    void browserAndViewGoTogether()
+    {
+        auto window = std::make_unique<QWidget>();
+        QPointer<platform::WebBrowser> browser(new platform::WebBrowser(window.get()));
+        QPointer<QWidget> view(browser->widget());
+        QVERIFY(browser->page());
+        window.reset();
+        QVERIFY(!browser);
+        QVERIFY(!view);
+
+        QWidget home;
+        browser = new platform::WebBrowser(&home);
+        view = browser->widget();
+        QVERIFY(browser->page());
+        delete browser;
+        QVERIFY(!view);
+        QVERIFY(home.findChildren<QWidget*>().isEmpty());
+    }
+
+    // The windows the view visits ask for the page back when closed or minimised, whoever
+    // asks; closed, they stay until the browser brings the view home.
+    void visitWindowsAskToLeave_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("full screen, closed") << false << false;
+        QTest::newRow("full screen, minimised") << false << true;
+        QTest::newRow("picture in picture, closed") << true << false;
+        QTest::newRow("picture in picture, minimised") << true << true;
+    }
+    void visitWindowsAskToLeave()
+    {
+        QFETCH(bool, picture);
+        QFETCH(bool, minimise);
+        QWidget window;
+        window.resize(320, 240);
+        platform::WebBrowser browser(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::unique_ptr<platform::VisitWindow> visit;
+        if (picture)
+            visit = std::make_unique<platform::PictureInPictureWindow>(&browser, QSize(640, 360));
+        else
+            visit = std::make_unique<platform::FullScreenWindow>(&browser);
+        QTRY_VERIFY(visit->holdsBrowser());
+        QSignalSpy asked(visit.get(), &platform::VisitWindow::leaveAsked);
+        if (minimise) {
+            visit->showMinimized();
+        } else {
+            QVERIFY(!visit->close());
+            QVERIFY(visit->isVisible());
+        }
+        QCOMPARE(asked.count(), 1);
+        visit->bringHome();
+        QCOMPARE(browser.widget()->parentWidget(), &window);
     }
 
     // What the portal stores is kept on disk, in the user's data and cache folders, by one

@@ -111,7 +111,7 @@ private slots:
         app->setIcon(QIcon(QStringLiteral(":/icons/maiduo-tv.png")));
         app->createForm(frm_main);
         QVERIFY(frm_main);
-        QSignalSpy startPage(frm_main->WebBrowser1, &QWebEngineView::loadFinished);
+        QSignalSpy startPage(frm_main->WebBrowser1, &platform::WebBrowser::loadFinished);
         QCOMPARE(app->mainForm(), frm_main);
         frm_main->show(); // as the message loop does when it starts
         QVERIFY(QTest::qWaitForWindowExposed(frm_main));
@@ -136,13 +136,13 @@ private slots:
         QCOMPARE(frm_main->Panel1->parentWidget(), frm_main->clientArea());
         QCOMPARE(frm_main->Panel1->geometry(), QRect(0, 0, 760, 543));
         QVERIFY(SkinProperties::isPanel(frm_main->Panel1));
-        QCOMPARE(frm_main->WebBrowser1->parentWidget(), frm_main->Panel1);
-        QCOMPARE(frm_main->WebBrowser1->geometry(), QRect(1, 1, 758, 541));
+        QCOMPARE(frm_main->WebBrowser1->widget()->parentWidget(), frm_main->Panel1);
+        QCOMPARE(frm_main->WebBrowser1->widget()->geometry(), QRect(1, 1, 758, 541));
         // the client area keeps its size under a skin's frame, and the browser stays inside
         frm_main->setContentsMargins(4, 26, 4, 4);
         frm_main->setClientSize(760, 543);
         QCOMPARE(frm_main->clientArea()->geometry(), QRect(4, 26, 760, 543));
-        QCOMPARE(frm_main->WebBrowser1->geometry(), QRect(1, 1, 758, 541));
+        QCOMPARE(frm_main->WebBrowser1->widget()->geometry(), QRect(1, 1, 758, 541));
         frm_main->setContentsMargins(0, 0, 0, 0);
         frm_main->setClientSize(760, 543);
         QVERIFY(!platform::isTopmost(frm_main));
@@ -247,7 +247,7 @@ private slots:
         const QUrl start(http(portal::kMainHost, "/tv"));
         QCOMPARE(frm_main->WebBrowser1->page()->requestedUrl(), start);
         QCOMPARE(portal_.requests(start), 1);
-        QSignalSpy loads(frm_main->WebBrowser1, &QWebEngineView::loadStarted);
+        QSignalSpy loads(frm_main->WebBrowser1, &platform::WebBrowser::loadStarted);
         frm_main->close();
         QVERIFY(!frm_main->isVisible());
         sendTrayMouse(platform::WM_LBUTTONUP);

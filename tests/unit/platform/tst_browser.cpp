@@ -11,6 +11,7 @@
 #include "PlaybackWatch.h"
 #include "ScriptReports.h"
 #include "RendererRecovery.h"
+#include "UrlRecorder.h"
 #include "WebBrowser.h"
 
 #include <QDesktopServices>
@@ -24,15 +25,6 @@
 #include <QWebEngineSettings>
 
 using Info = QWebEngineLoadingInfo;
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-
-public:
-    QList<QUrl> opened;
-};
 
 class tst_browser : public QObject {
     Q_OBJECT
@@ -465,3 +457,4 @@ private:
 
 MAIDUO_APP_TEST_MAIN(tst_browser)
 #include "tst_browser.moc"
+#include "moc_UrlRecorder.cpp"

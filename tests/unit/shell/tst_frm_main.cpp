@@ -169,6 +169,8 @@ private slots:
         recorder_.opened.clear();
         if (platform::isTopmost(frm_main))
             frm_main->N1Click(frm_main->N1);
+        if (frm_main->isMinimized())
+            frm_main->showNormal();
         frm_main->show();
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop's web browser in tests: QDesktopServices::setUrlHandler(scheme, &recorder,
-// "open") hands it every address the program would open there. A test that includes this
-// ends with #include "moc_UrlRecorder.cpp", which has the build run moc on it.
+// "open") hands it every address the program would open there. A test target that includes
+// this lists it among its sources, so that moc runs on it.
 #include <QList>
 #include <QObject>
 #include <QUrl>

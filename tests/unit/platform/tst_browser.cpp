@@ -457,4 +457,3 @@ private:
 
 MAIDUO_APP_TEST_MAIN(tst_browser)
 #include "tst_browser.moc"
-#include "moc_UrlRecorder.cpp"

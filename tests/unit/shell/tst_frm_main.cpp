@@ -635,4 +635,3 @@ private:
 
 MAIDUO_APP_TEST_MAIN(tst_frm_main)
 #include "tst_frm_main.moc"
-#include "moc_UrlRecorder.cpp"

@@ -3,6 +3,7 @@
 #include "AppTestMain.h"
 #include "ErrorBoxCatcher.h"
 #include "ImageList.h"
+#include "MediaPlayerService.h"
 #include "MenuItem.h"
 #include "ModalLoop.h"
 #include "Panel.h"
@@ -12,7 +13,6 @@
 #include "UrlRecorder.h"
 #include "WebBrowser.h"
 #include "Window.h"
-#include "MediaPlayerService.h"
 #include "lumomain.h"
 
 #include <PortalHosts.h>
@@ -572,16 +572,19 @@ private slots:
         const QString before = QDir::currentPath();
         SkinLog log;
         auto chooseIn = [](const QTemporaryDir& dir, std::initializer_list<platform::MenuItem*> items) {
-            QVERIFY(QDir::setCurrent(dir.path()));
+            if (!QDir::setCurrent(dir.path()))
+                return false;
             for (platform::MenuItem* item : items) {
                 item->trigger();
                 QCoreApplication::processEvents();
             }
+            return true;
         };
         ErrorBoxCatcher errors;
-        chooseIn(first, {frm_main->N12, frm_main->N12, frm_main->N16, frm_main->N12});
-        chooseIn(second, {frm_main->N12, frm_main->N12});
+        const bool chosen = chooseIn(first, {frm_main->N12, frm_main->N12, frm_main->N16, frm_main->N12})
+                            && chooseIn(second, {frm_main->N12, frm_main->N12});
         QVERIFY(QDir::setCurrent(before));
+        QVERIFY(chosen);
         frm_main->ClearSkinMarks();
         auto lookedFor = [](const QTemporaryDir& dir, const char* file) {
             return QStringLiteral("info: skin file \"%1/skins/%2\" not found")

@@ -45,15 +45,12 @@ void Tfrm_main::FormCreate(QObject*)
     WebBrowser1->navigate(http(portal::kMainHost, "/tv"));
 }
 
-// The desktop's media keys and controls reach the TV: raise as a left click on the tray icon,
-// quit as 退出, the rest to the page. Each runs after the bus has had its answer.
+// The desktop's media keys and controls reach the TV: raise brings the window forward, quit
+// is 退出, the rest goes to the page. Each runs after the bus has had its answer.
 void Tfrm_main::offerMediaControls()
 {
     platform::MediaPlayerService::Handlers handlers;
-    handlers.raise = [this] {
-        QCoreApplication::postEvent(this,
-                                    new platform::WindowMessage(WM_TRAYICON, TrayIconData.uID, platform::WM_LBUTTONUP));
-    };
+    handlers.raise = [this] { QTimer::singleShot(0, this, &Tfrm_main::bringToFront); };
     handlers.quit = [this] {
         QTimer::singleShot(0, this, [this] { platform::Application::dispatch([this] { N11Click(N11); }); });
     };
@@ -95,6 +92,11 @@ void Tfrm_main::WMTrayIcon(platform::WindowMessage& Message)
     if (Message.LParam == platform::WM_LBUTTONUP)
         showSequence();
     Message.Result = 0;
+}
+
+void Tfrm_main::bringToFront()
+{
+    platform::Application::dispatch([this] { showSequence(); });
 }
 
 // The tray menu, for the keyboard alone: at the window's top-left corner, walked with the
@@ -156,40 +158,37 @@ void Tfrm_main::N10Click(platform::MenuItem*)
     hideSequence();
 }
 
-// The skin commands: the mark moves to the chosen item first, whatever the load then does.
-void Tfrm_main::N12Click(platform::MenuItem* Sender)
+void Tfrm_main::N12Click(platform::MenuItem*)
 {
-    ClearSkinMarks();
-    Sender->setImageIndex(1);
-    SkinData->setSkinFile(QStringLiteral("skins/极速快车.skn"));
+    applySkin(N12);
 }
 
-void Tfrm_main::N13Click(platform::MenuItem* Sender)
+void Tfrm_main::N13Click(platform::MenuItem*)
 {
-    ClearSkinMarks();
-    Sender->setImageIndex(1);
-    SkinData->setSkinFile(QStringLiteral("skins/简约生活.skn"));
+    applySkin(N13);
 }
 
-void Tfrm_main::N14Click(platform::MenuItem* Sender)
+void Tfrm_main::N14Click(platform::MenuItem*)
 {
-    ClearSkinMarks();
-    Sender->setImageIndex(1);
-    SkinData->setSkinFile(QStringLiteral("skins/可爱苹果.skn"));
+    applySkin(N14);
 }
 
-void Tfrm_main::N15Click(platform::MenuItem* Sender)
+void Tfrm_main::N15Click(platform::MenuItem*)
 {
-    ClearSkinMarks();
-    Sender->setImageIndex(1);
-    SkinData->setSkinFile(QStringLiteral("skins/默认皮肤.skn"));
+    applySkin(N15);
 }
 
-void Tfrm_main::N16Click(platform::MenuItem* Sender)
+void Tfrm_main::N16Click(platform::MenuItem*)
+{
+    applySkin(N16);
+}
+
+// The mark moves to the chosen item first, whatever the load then does.
+void Tfrm_main::applySkin(platform::MenuItem* Item)
 {
     ClearSkinMarks();
-    Sender->setImageIndex(1);
-    SkinData->setSkinFile(QStringLiteral("skins/水晶眩蓝.skn"));
+    Item->setImageIndex(1);
+    SkinData->setSkinFile(skinFiles_.at(Item));
 }
 
 void Tfrm_main::ClearSkinMarks()

@@ -4,6 +4,10 @@
 #include "NotifyIcon.h"
 #include "WindowMessage.h"
 
+#include <QString>
+
+#include <map>
+
 class TSkinEngine;
 
 namespace platform {
@@ -64,6 +68,9 @@ public:
     void N15Click(platform::MenuItem* Sender);
     void N16Click(platform::MenuItem* Sender);
     void WMTrayIcon(platform::WindowMessage& Message);
+    // The viewer asked for the window from outside the tray icon (a later start, the media
+    // controls' Raise): it comes forward as a left click on the icon brings it.
+    void bringToFront();
     void MenuKeyPress();
     void ExitKeyPress();
     void ClearSkinMarks();
@@ -72,8 +79,13 @@ private:
     // Builds the components from the window's form description, in its order.
     void loadForm();
     void offerMediaControls();
+    // The skin command of one item of 更换皮肤: marks it and loads its file.
+    void applySkin(platform::MenuItem* Item);
     void hideSequence();
     void showSequence();
+
+    // Each skin item's file, set where the item is made.
+    std::map<const platform::MenuItem*, QString> skinFiles_;
 };
 
 extern Tfrm_main* frm_main;

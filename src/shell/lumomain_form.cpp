@@ -69,21 +69,21 @@ void Tfrm_main::loadForm()
     PopupMenu1->add(N1);
     N3 = item("N3", QStringLiteral("更换皮肤"), 0, nullptr);
     PopupMenu1->add(N3);
-    N12 = item("N12", QStringLiteral("极速快车"), 0, &Tfrm_main::N12Click);
-    N12->setImageIsState(true);
-    N3->add(N12);
-    N13 = item("N13", QStringLiteral("简约生活"), 0, &Tfrm_main::N13Click);
-    N13->setImageIsState(true);
-    N3->add(N13);
-    N14 = item("N14", QStringLiteral("可爱苹果"), 0, &Tfrm_main::N14Click);
-    N14->setImageIsState(true);
-    N3->add(N14);
-    N15 = item("N15", QStringLiteral("默认皮肤"), 0, &Tfrm_main::N15Click);
-    N15->setImageIsState(true);
-    N3->add(N15);
-    N16 = item("N16", QStringLiteral("水晶眩蓝"), 0, &Tfrm_main::N16Click);
-    N16->setImageIsState(true);
-    N3->add(N16);
+    // The skins, each with the file it loads: against the current directory, which is the
+    // program's folder when started from there.
+    auto skinItem = [&](const char* name, const QString& caption, const QString& file,
+                        void (Tfrm_main::*handler)(platform::MenuItem*)) {
+        platform::MenuItem* menuItem = item(name, caption, 0, handler);
+        menuItem->setImageIsState(true);
+        N3->add(menuItem);
+        skinFiles_[menuItem] = file;
+        return menuItem;
+    };
+    N12 = skinItem("N12", QStringLiteral("极速快车"), QStringLiteral("skins/极速快车.skn"), &Tfrm_main::N12Click);
+    N13 = skinItem("N13", QStringLiteral("简约生活"), QStringLiteral("skins/简约生活.skn"), &Tfrm_main::N13Click);
+    N14 = skinItem("N14", QStringLiteral("可爱苹果"), QStringLiteral("skins/可爱苹果.skn"), &Tfrm_main::N14Click);
+    N15 = skinItem("N15", QStringLiteral("默认皮肤"), QStringLiteral("skins/默认皮肤.skn"), &Tfrm_main::N15Click);
+    N16 = skinItem("N16", QStringLiteral("水晶眩蓝"), QStringLiteral("skins/水晶眩蓝.skn"), &Tfrm_main::N16Click);
     N2 = item("N2", QStringLiteral("-"), -1, nullptr);
     PopupMenu1->add(N2);
     N4 = item("N4", QStringLiteral("官方主页"), 2, &Tfrm_main::N4Click);

@@ -4,7 +4,6 @@
 #include "PngImage.h"
 #include "SingleInstance.h"
 #include "ViewComposition.h"
-#include "WindowMessage.h"
 #include "lumomain.h"
 
 int main(int argc, char* argv[])
@@ -23,10 +22,6 @@ int main(int argc, char* argv[])
     Application.setIcon(QIcon(platform::readPng(QStringLiteral(":/icons/maiduo-tv.png"))));
     Application.setTitle(QStringLiteral("麦朵网络电视"));
     Application.createForm(frm_main);
-    // What a left click on the tray icon does.
-    QObject::connect(&Instance, &platform::SingleInstance::activated, [] {
-        QCoreApplication::postEvent(frm_main,
-                                    new platform::WindowMessage(WM_TRAYICON, TrayIconData.uID, platform::WM_LBUTTONUP));
-    });
+    QObject::connect(&Instance, &platform::SingleInstance::activated, frm_main, &Tfrm_main::bringToFront);
     return Application.run();
 }

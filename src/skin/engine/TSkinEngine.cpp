@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -97,8 +98,16 @@ void TSkinEngine::setSkinFile(const QString& path)
     const skin::SkinLoadResult result = fileReader_ ? fileReader_(file) : skin::loadSkinFile(file);
     const QString source = QStringLiteral("skin file \"%1\"").arg(path);
     switch (result.status) {
-    case Status::Missing:
+    case Status::Missing: {
+        // Mostly a program started outside its folder; said once per place looked in, as the
+        // viewer may well choose the skin again.
+        const QString where = QFileInfo(path).absoluteFilePath();
+        if (!missingToldOf_.contains(where)) {
+            missingToldOf_.insert(where);
+            qCInfo(lcSkin).noquote() << QStringLiteral("skin file \"%1\" not found").arg(where);
+        }
         return;
+    }
     case Status::CannotOpen:
         throw SkinFileError(result.message);
     case Status::Damaged:

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -44,9 +45,10 @@ public:
     void setActive(bool active);
 
     // Loads a skin file, the path resolved against the current directory. A missing file (or
-    // a folder) does nothing; one that cannot be opened throws SkinFileError with the
-    // message "Cannot open file "<full path>". <reason>"; a damaged file or one of another
-    // version shows the version message. A file that loads is taken by every skinned window,
+    // a folder) does nothing but tell the log where it was looked for, once per full path; one
+    // that cannot be opened throws SkinFileError with the message
+    // "Cannot open file "<full path>". <reason>"; a damaged file or one of another version
+    // shows the version message. A file that loads is taken by every skinned window,
     // shown or hidden, kApplyDelayMs later. Assigning the same file again loads it again.
     void setSkinFile(const QString& path);
     QString skinFile() const { return skinFile_; }
@@ -103,6 +105,7 @@ private:
     SkinThemePtr theme_;
     SkinThemePtr loaded_; // waiting for the apply delay
     QString skinFile_;
+    QSet<QString> missingToldOf_; // full paths of missing skin files already in the log
     QTimer applyTimer_;
     QPointer<SkinStyle> style_;
     std::function<QString()> titleSource_;

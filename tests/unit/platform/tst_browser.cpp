@@ -13,6 +13,7 @@
 #include "PlaybackWatch.h"
 #include "ScriptReports.h"
 #include "RendererRecovery.h"
+#include "UrlRecorder.h"
 #include "WebBrowser.h"
 
 #include <QAccessible>
@@ -28,15 +29,6 @@
 #include <QWebEngineSettings>
 
 using Info = QWebEngineLoadingInfo;
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-
-public:
-    QList<QUrl> opened;
-};
 
 class tst_browser : public QObject {
     Q_OBJECT

@@ -114,11 +114,14 @@ private slots:
         player.command(platform::MediaCommand::Stop);
         player.quit();
         QCOMPARE(seen, (QList<int>{-1, int(platform::MediaCommand::PlayPause), int(platform::MediaCommand::Stop), -2}));
-        // Without handlers nothing happens, and nothing breaks.
+        // A method without its handler is answered and does nothing: an empty handler called
+        // would throw out of the bus's call.
         MediaPlayerService bare(QStringLiteral("maiduo_tv_test2"), QString(), QString(), {});
-        bare.raise();
-        bare.quit();
-        bare.command(platform::MediaCommand::Play);
+        QVERIFY_THROWS_NO_EXCEPTION(bare.raise());
+        QVERIFY_THROWS_NO_EXCEPTION(bare.quit());
+        QVERIFY_THROWS_NO_EXCEPTION(bare.command(platform::MediaCommand::Play));
+        QCOMPARE(bare.playbackStatus(), QStringLiteral("Stopped"));
+        QVERIFY(bare.metadata().isEmpty());
     }
 };
 

@@ -3,12 +3,14 @@
 #include "AppTestMain.h"
 #include "ErrorBoxCatcher.h"
 #include "ImageList.h"
+#include "MediaPlayerService.h"
 #include "MenuItem.h"
 #include "ModalLoop.h"
 #include "Panel.h"
 #include "PopupMenu.h"
 #include "SkinProperties.h"
 #include "TrayIcon.h"
+#include "UrlRecorder.h"
 #include "WebBrowser.h"
 #include "Window.h"
 #include "lumomain.h"
@@ -16,23 +18,17 @@
 #include <PortalHosts.h>
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
 
 #include <memory>
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-
-public:
-    QList<QUrl> opened;
-};
 
 // The portal, reached as the page's proxy: every address gets a small page. The start page
 // then loads, and no retry of a failed load comes between a test's steps and its checks.
@@ -95,6 +91,53 @@ QImage pixels(const QIcon& icon)
 {
     return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
 }
+
+// Which picture of the menu's image list an icon shows: its index, or "none".
+QString pictureOf(const QIcon& icon)
+{
+    if (icon.isNull())
+        return QStringLiteral("none");
+    for (int i = 0; i < frm_main->ImageList1->count(); ++i)
+        if (pixels(icon) == pixels(frm_main->ImageList1->icon(i)))
+            return QString::number(i);
+    return QStringLiteral("another");
+}
+
+QSystemTrayIcon* trayIcon()
+{
+    auto* icon = frm_main->findChild<platform::TrayIcon*>();
+    return icon ? icon->systemTrayIcon() : nullptr;
+}
+
+// The skin engine's log lines while it lives, as "info: text"; the rest goes on as before.
+class SkinLog {
+public:
+    SkinLog() : previous_(qInstallMessageHandler(&SkinLog::handle)) { current_ = this; }
+    ~SkinLog()
+    {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    SkinLog(const SkinLog&) = delete;
+    SkinLog& operator=(const SkinLog&) = delete;
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (current_ && context.category && QLatin1String(context.category) == QLatin1String("maiduo.skin")) {
+            const char* level = type == QtInfoMsg ? "info" : type == QtDebugMsg ? "debug" : "warning";
+            current_->lines << QLatin1String(level) + QStringLiteral(": ") + text;
+            return;
+        }
+        if (current_ && current_->previous_)
+            current_->previous_(type, context, text);
+    }
+
+    static inline SkinLog* current_ = nullptr;
+    QtMessageHandler previous_;
+};
 } // namespace
 
 class tst_frm_main : public QObject {
@@ -126,6 +169,8 @@ private slots:
         recorder_.opened.clear();
         if (platform::isTopmost(frm_main))
             frm_main->N1Click(frm_main->N1);
+        if (frm_main->isMinimized())
+            frm_main->showNormal();
         frm_main->show();
     }
 
@@ -149,47 +194,76 @@ private slots:
         QVERIFY(!frm_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
-    void menuItems_data()
+    // The tray menu as a person sees it: opened by a right click on the icon, its items in
+    // order with their pictures, keep on top and the skins marked by state, nothing preset.
+    void theTrayMenuAsItOpens()
     {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("image");
-        QTest::newRow("N1") << "N1" << QStringLiteral("窗体前端显示") << 0;
-        QTest::newRow("N3") << "N3" << QStringLiteral("更换皮肤") << 0;
-        QTest::newRow("N2") << "N2" << QStringLiteral("-") << -1;
-        QTest::newRow("N4") << "N4" << QStringLiteral("官方主页") << 2;
-        QTest::newRow("N5") << "N5" << QStringLiteral("用户帮助") << 3;
-        QTest::newRow("N6") << "N6" << QStringLiteral("软件说明") << 0;
-        QTest::newRow("N7") << "N7" << QStringLiteral("软件论坛") << 0;
-        QTest::newRow("N8") << "N8" << QStringLiteral("关于我们") << 0;
-        QTest::newRow("N9") << "N9" << QStringLiteral("-") << -1;
-        QTest::newRow("N10") << "N10" << QStringLiteral("最小化") << 5;
-        QTest::newRow("N11") << "N11" << QStringLiteral("退出") << 4;
-    }
-    void menuItems()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, caption);
-        QFETCH(int, image);
-        const QStringList order{"N1", "N3", "N2", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11"};
-        const int row = QTest::currentDataTag() ? int(order.indexOf(field)) : -1;
-        platform::MenuItem* item = frm_main->PopupMenu1->item(row);
-        QVERIFY(item);
-        QCOMPARE(item->objectName(), field);
-        QCOMPARE(item->caption(), caption);
-        QCOMPARE(item->isSeparator(), caption == QLatin1String("-"));
-        QVERIFY(item->shortcut().isEmpty());
-        // keep on top's image is its state, so it is checkable, as a screen reader says
-        QCOMPARE(item->isCheckable(), field == QLatin1String("N1"));
-        QCOMPARE(item->isChecked(), false);
-        if (image >= 0) {
-            QCOMPARE(item->imageIndex(), image);
-            QCOMPARE(pixels(item->icon()), pixels(frm_main->ImageList1->icon(image)));
-        } else {
-            QVERIFY(item->icon().isNull());
-        }
-        QCOMPARE(frm_main->PopupMenu1->count(), 11);
-        QVERIFY(!frm_main->PopupMenu1->menu()->defaultAction());
+        struct Shown {
+            const char* name;
+            const char* text; // "-": a separator
+            int picture;      // in the image list; -1 none
+        };
+        const Shown menu[] = {{"N1", "窗体前端显示", 0}, {"N3", "更换皮肤", 0}, {"N2", "-", -1},
+                              {"N4", "官方主页", 2},     {"N5", "用户帮助", 3}, {"N6", "软件说明", 0},
+                              {"N7", "软件论坛", 0},     {"N8", "关于我们", 0}, {"N9", "-", -1},
+                              {"N10", "最小化", 5},      {"N11", "退出", 4}};
+        const Shown skins[] = {{"N12", "极速快车", 0},
+                               {"N13", "简约生活", 0},
+                               {"N14", "可爱苹果", 0},
+                               {"N15", "默认皮肤", 0},
+                               {"N16", "水晶眩蓝", 0}};
+        // What the open menu shows, one line per item.
+        auto describe = [](const QMenu* shown) {
+            QStringList lines;
+            for (const QAction* action : shown->actions()) {
+                const auto* item = qobject_cast<const platform::MenuItem*>(action);
+                QString line = (item ? item->objectName() : QStringLiteral("?")) + QLatin1Char(' ')
+                               + (action->isSeparator() ? QStringLiteral("-") : action->text())
+                               + QStringLiteral(" picture ") + pictureOf(action->icon());
+                if (!action->isVisible())
+                    line += QStringLiteral(" hidden");
+                if (!action->isEnabled())
+                    line += QStringLiteral(" greyed");
+                if (action->isCheckable())
+                    line += action->isChecked() ? QStringLiteral(" checked") : QStringLiteral(" unchecked");
+                if (!action->shortcut().isEmpty())
+                    line += QStringLiteral(" keys ") + action->shortcut().toString();
+                lines << line;
+            }
+            return lines;
+        };
+        auto expected = [](const Shown& shown, bool checkable, bool greyed) {
+            return QLatin1String(shown.name) + QLatin1Char(' ') + QString::fromUtf8(shown.text)
+                   + QStringLiteral(" picture ")
+                   + (shown.picture < 0 ? QStringLiteral("none") : QString::number(shown.picture))
+                   + (greyed ? QStringLiteral(" greyed") : QString())
+                   + (checkable ? QStringLiteral(" unchecked") : QString());
+        };
+        QStringList menuLines;
+        for (const Shown& shown : menu)
+            menuLines << expected(shown, shown.name == std::string("N1"),
+                                  shown.name == std::string("N1") && !platform::canSetTopmost());
+        QStringList skinLines;
+        for (const Shown& shown : skins)
+            skinLines << expected(shown, true, false);
+
+        QStringList seen;
+        QStringList seenSkins;
+        bool hadDefault = true;
+        QTimer::singleShot(0, this, [&] {
+            if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                seen = describe(open);
+                hadDefault = open->defaultAction() != nullptr;
+                if (const QMenu* sub = frm_main->N3->menu())
+                    seenSkins = describe(sub);
+                open->close();
+            }
+        });
+        emit trayIcon()->activated(QSystemTrayIcon::Context);
+        QCoreApplication::sendPostedEvents(frm_main); // the menu is up until the close above
+        QCOMPARE(seen, menuLines);
+        QCOMPARE(seenSkins, skinLines);
+        QVERIFY(!hadDefault);
     }
 
     void skinItems()
@@ -227,19 +301,64 @@ private slots:
         QCOMPARE(frm_main->PopupMenu1->images(), list);
     }
 
-    void trayIconAddedAtCreation()
+    // The icon the form added at its creation: in the tray with the program's picture and no
+    // tip, and what the tray reports of it reaches the window (the menu has its own test).
+    void theTrayIconShowsTheProgramAndItsClicksReachTheWindow_data()
     {
-        QCOMPARE(TrayIconData.cbSize, 88u);
-        QCOMPARE(TrayIconData.hWnd, frm_main);
-        QCOMPARE(TrayIconData.uID, 100u);
-        QCOMPARE(TrayIconData.uFlags, 7u);
-        QCOMPARE(TrayIconData.uCallbackMessage, 0x401u);
-        QVERIFY(TrayIconData.szTip.isEmpty());
-        QCOMPARE(pixels(TrayIconData.hIcon), pixels(platform::Application::instance()->icon()));
-        const auto icons = frm_main->findChildren<platform::TrayIcon*>();
-        QCOMPARE(icons.size(), 1);
-        QCOMPARE(icons.front()->id(), 100u);
-        QVERIFY(icons.front()->systemTrayIcon()->toolTip().isEmpty());
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a click shows the window") << int(QSystemTrayIcon::Trigger) << true;
+        QTest::newRow("a double click alone does not") << int(QSystemTrayIcon::DoubleClick) << false;
+        QTest::newRow("nor does a middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    }
+    void theTrayIconShowsTheProgramAndItsClicksReachTheWindow()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, shown);
+        QCOMPARE(frm_main->findChildren<platform::TrayIcon*>().size(), 1);
+        QSystemTrayIcon* icon = trayIcon();
+        QVERIFY(icon->isVisible());
+        QCOMPARE(pixels(icon->icon()), pixels(platform::Application::instance()->icon()));
+        QVERIFY(icon->toolTip().isEmpty());
+        frm_main->N10Click(frm_main->N10);
+        emit icon->activated(QSystemTrayIcon::ActivationReason(reason));
+        QCoreApplication::processEvents();
+        QCOMPARE(frm_main->isVisible(), shown);
+    }
+
+    // The window asked for from outside the tray icon: by a later start of the program, or by
+    // the desktop's media controls (their Raise answers the bus first, then shows).
+    void broughtToFrontByALaterStartOrTheMediaControls_data()
+    {
+        QTest::addColumn<bool>("mediaControls");
+        QTest::addColumn<QString>("before");
+        for (const bool media : {false, true})
+            for (const char* before : {"hidden", "minimised", "shown"})
+                QTest::addRow("%s, %s", media ? "media controls" : "later start", before)
+                    << media << QString::fromLatin1(before);
+    }
+    void broughtToFrontByALaterStartOrTheMediaControls()
+    {
+        QFETCH(bool, mediaControls);
+        QFETCH(QString, before);
+        if (before == QLatin1String("hidden"))
+            frm_main->N10Click(frm_main->N10);
+        else if (before == QLatin1String("minimised"))
+            frm_main->showMinimized();
+        const QRect geometry = frm_main->geometry();
+        if (mediaControls) {
+            auto* player = frm_main->findChild<platform::MediaPlayerService*>();
+            QVERIFY(player);
+            player->raise();
+            QCOMPARE(frm_main->isVisible(), before != QLatin1String("hidden")); // not while the bus waits
+            QCOMPARE(frm_main->isMinimized(), before == QLatin1String("minimised"));
+            QCoreApplication::processEvents();
+        } else {
+            frm_main->bringToFront();
+        }
+        QVERIFY(frm_main->isVisible());
+        QVERIFY(!frm_main->isMinimized());
+        QCOMPARE(frm_main->geometry(), geometry);
     }
 
     void startPageRequestedOnceAcrossHidesAndShows()
@@ -442,6 +561,38 @@ private slots:
         QVERIFY(!frm_main->isVisible());
         frm_main->N10Click(frm_main->N10);
         QVERIFY(!frm_main->isVisible());
+    }
+
+    // Started outside its folder, the program finds no skins/: choosing a skin says once
+    // per place where it looked, however often the viewer tries again.
+    void aMissingSkinFileIsLoggedOncePerPlace()
+    {
+        QTemporaryDir first;
+        QTemporaryDir second;
+        const QString before = QDir::currentPath();
+        SkinLog log;
+        auto chooseIn = [](const QTemporaryDir& dir, std::initializer_list<platform::MenuItem*> items) {
+            if (!QDir::setCurrent(dir.path()))
+                return false;
+            for (platform::MenuItem* item : items) {
+                item->trigger();
+                QCoreApplication::processEvents();
+            }
+            return true;
+        };
+        ErrorBoxCatcher errors;
+        const bool chosen = chooseIn(first, {frm_main->N12, frm_main->N12, frm_main->N16, frm_main->N12})
+                            && chooseIn(second, {frm_main->N12, frm_main->N12});
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY(chosen);
+        frm_main->ClearSkinMarks();
+        auto lookedFor = [](const QTemporaryDir& dir, const char* file) {
+            return QStringLiteral("info: skin file \"%1/skins/%2\" not found")
+                .arg(QFileInfo(dir.path()).canonicalFilePath(), QString::fromUtf8(file));
+        };
+        QCOMPARE(log.lines, (QStringList{lookedFor(first, "极速快车.skn"), lookedFor(first, "水晶眩蓝.skn"),
+                                         lookedFor(second, "极速快车.skn")}));
+        QVERIFY(errors.boxes.empty());
     }
 
     // Last: afterwards the application is terminated.

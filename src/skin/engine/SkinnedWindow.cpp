@@ -210,7 +210,7 @@ void SkinnedWindow::layoutFrame()
         if (!button)
             continue;
         const SkinTheme::CaptionButton* look = theme()->captionButton(kind);
-        button->move(w - look->right - look->size().width(), look->top);
+        button->move(w - look->right - look->pictureSize().width(), look->top);
     }
 }
 

@@ -1,6 +1,6 @@
 // The skin engine's costs, offscreen: making a loaded skin ready for drawing, a whole skin
-// switch of a main-window-sized window, the window's outline, one frame paint and one tray
-// menu paint. Reports figures; never passes or fails on time.
+// switch of a main-window-sized window, the window's outline, one frame paint, one paint of a
+// skinned window and one tray menu paint. Reports figures; never passes or fails on time.
 #include "SkinLoader.h"
 #include "SkinnedWindow.h"
 #include "TSkinEngine.h"
@@ -148,6 +148,22 @@ void FramePaint(benchmark::State& state)
     }
 }
 BENCHMARK(FramePaint)->Unit(benchmark::kMicrosecond);
+
+// One paint of a skinned main-like window as it stands: the frame strips with the title's
+// icon and caption, the caption buttons and the panel.
+void SkinnedWindowPaint(benchmark::State& state)
+{
+    std::unique_ptr<QWidget> window = mainLike();
+    window->setWindowTitle(QStringLiteral("麦朵网络电视"));
+    window->show();
+    auto* skinned = new SkinnedWindow(window.get());
+    skinned->applyTheme(SkinTheme::fromSkin(crystal()));
+    QCoreApplication::processEvents();
+    QPixmap target(window->size());
+    for ([[maybe_unused]] auto _ : state)
+        window->render(&target);
+}
+BENCHMARK(SkinnedWindowPaint)->Unit(benchmark::kMicrosecond);
 
 void TrayMenuPaint(benchmark::State& state)
 {

@@ -36,7 +36,7 @@ void SkinCaptionButton::setLook(SkinTheme::CaptionButtonKind kind, const SkinThe
     look_ = look;
     if (accessibleName() != commandName(kind))
         setAccessibleName(commandName(kind));
-    resize(look_.size());
+    resize(look_.pictureSize());
     update();
 }
 
@@ -51,7 +51,7 @@ SkinTheme::ButtonState SkinCaptionButton::state() const
 
 QSize SkinCaptionButton::sizeHint() const
 {
-    return look_.size();
+    return look_.pictureSize();
 }
 
 void SkinCaptionButton::paintEvent(QPaintEvent*)

@@ -1,7 +1,7 @@
 #include "SkinFramePart.h"
 
+#include "SkinFrameHost.h"
 #include "SkinSystemMenu.h"
-#include "SkinnedWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-SkinFramePart::SkinFramePart(Role role, SkinnedWindow* owner, QWidget* window)
+SkinFramePart::SkinFramePart(Role role, SkinFrameHost* owner, QWidget* window)
     : QWidget(window), role_(role), owner_(owner)
 {
     setObjectName(QStringLiteral("SkinFramePart"));
@@ -137,7 +137,7 @@ void SkinFramePart::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         pressed_ = dragging_ = false;
     } else if (event->button() == Qt::RightButton && role_ == Role::Title) {
-        owner_->showSystemMenu(event->globalPosition().toPoint());
+        SkinSystemMenu::openAt(owner_, event->globalPosition().toPoint());
     }
 }
 
@@ -184,9 +184,9 @@ void SkinFramePart::dragTo(const QPoint& global)
         return;
     }
     QRect r = pressGeometry_;
-    const QSize min = window->minimumSize().expandedTo(
-        QSize(owner_->theme()->frameMargins().left() + owner_->theme()->frameMargins().right(),
-              owner_->theme()->frameMargins().top() + owner_->theme()->frameMargins().bottom()));
+    const QMargins frame = owner_->theme()->frameMargins();
+    const QSize min =
+        window->minimumSize().expandedTo(QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
     const QSize max = window->maximumSize();
     if (pressEdges_ & Qt::LeftEdge)
         r.setLeft(std::clamp(r.left() + delta.x(), r.right() + 1 - max.width(), r.right() + 1 - min.width()));

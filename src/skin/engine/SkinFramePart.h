@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class SkinnedWindow;
+class SkinFrameHost;
 
 // One of the four strips of a skinned window's frame (the title bar, the left and right
 // borders, the bottom border), laid over the window's contents margins. Each draws its part
@@ -16,11 +16,11 @@ class SkinFramePart : public QWidget {
 public:
     enum class Role { Title, Left, Right, Bottom };
 
-    SkinFramePart(Role role, SkinnedWindow* owner, QWidget* window);
+    SkinFramePart(Role role, SkinFrameHost* owner, QWidget* window);
 
     Role role() const { return role_; }
     // the skinned window this strip belongs to; nullptr once it has been unskinned
-    SkinnedWindow* owner() const { return owner_; }
+    SkinFrameHost* owner() const { return owner_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,7 +36,7 @@ private:
     void dragTo(const QPoint& globalPos);
 
     Role role_;
-    QPointer<SkinnedWindow> owner_;
+    QPointer<SkinFrameHost> owner_;
     // a press waiting to become a move or a resize once the mouse leaves the drag distance
     bool pressed_ = false;
     bool dragging_ = false; // moving or resizing by hand where the window system cannot

@@ -2,7 +2,6 @@
 
 #include "SkinProperties.h"
 #include "SkinnedWindow.h"
-#include "TSkinEngine.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -25,7 +24,7 @@ int arrowWidth(const SkinTheme::Menu& menu)
 
 } // namespace
 
-SkinStyle::SkinStyle(TSkinEngine* engine, const QString& baseStyle) : QProxyStyle(baseStyle), engine_(engine)
+SkinStyle::SkinStyle(const QString& baseStyle) : QProxyStyle(baseStyle)
 {
     setObjectName(QStringLiteral("SkinStyle"));
 }
@@ -43,9 +42,9 @@ int SkinStyle::separatorHeight(const SkinTheme::Menu& menu)
 
 const SkinTheme* SkinStyle::menuTheme(const QWidget* widget) const
 {
-    if (!engine_ || (widget && !qobject_cast<const QMenu*>(widget)))
+    if (!menuTheme_ || (widget && !qobject_cast<const QMenu*>(widget)))
         return nullptr;
-    return engine_->theme().get();
+    return menuTheme_.get();
 }
 
 const SkinTheme* SkinStyle::windowTheme(const QWidget* widget) const

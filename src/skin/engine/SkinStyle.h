@@ -2,19 +2,22 @@
 
 #include "SkinTheme.h"
 
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 
-class TSkinEngine;
+#include <utility>
 
 // The application's style while a skin is in force: popup menus in the skin's colours, font,
 // border and image strip; push buttons and panels of skinned windows from the skin's pictures
 // and colours. Everything else, and every widget of an unskinned window, is the base style's.
+// Whoever installs it says which skin the menus take, and again whenever that changes.
 class SkinStyle : public QProxyStyle {
     Q_OBJECT
 public:
-    SkinStyle(TSkinEngine* engine, const QString& baseStyle);
+    explicit SkinStyle(const QString& baseStyle);
+
+    // the skin menus are drawn with; nullptr draws them in the base style
+    void setMenuTheme(SkinThemePtr theme) { menuTheme_ = std::move(theme); }
 
     // the width of the image strip at the left of every menu item
     static int imageStripWidth(const SkinTheme::Menu& menu);
@@ -42,5 +45,5 @@ private:
     void drawPushButton(const SkinTheme& theme, const QStyleOptionButton& option, QPainter* painter,
                         const QWidget* widget) const;
 
-    QPointer<TSkinEngine> engine_;
+    SkinThemePtr menuTheme_;
 };

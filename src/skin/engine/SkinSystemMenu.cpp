@@ -1,25 +1,25 @@
 #include "SkinSystemMenu.h"
 
-#include "SkinnedWindow.h"
+#include "SkinFrameHost.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 
-SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window) : QMenu(window), owner_(owner)
+SkinSystemMenu::SkinSystemMenu(SkinFrameHost* owner, QWidget* window) : QMenu(window), owner_(owner)
 {
     setObjectName(QStringLiteral("SkinSystemMenu"));
     // The window menu as a Chinese desktop words it, whatever the user's language: the program
     // is Chinese throughout. The letters keep the usual keys.
     const Qt::WindowStates state = window->windowState();
     const bool zoomed = state & (Qt::WindowMaximized | Qt::WindowMinimized);
-    QPointer<SkinnedWindow> target(owner);
-    auto add = [&](const QString& text, bool enabled, void (SkinnedWindow::*command)()) {
+    QPointer<SkinFrameHost> target(owner);
+    auto add = [&](const QString& text, bool enabled, void (SkinFrameHost::*command)()) {
         QAction* action = addAction(text);
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, owner, command);
         return action;
     };
-    add(QStringLiteral("还原(&R)"), zoomed, &SkinnedWindow::restore);
+    add(QStringLiteral("还原(&R)"), zoomed, &SkinFrameHost::restore);
     QAction* move = addAction(QStringLiteral("移动(&M)"));
     move->setEnabled(!zoomed && owner->canMoveResize());
     connect(move, &QAction::triggered, owner, [target] {
@@ -36,15 +36,32 @@ SkinSystemMenu::SkinSystemMenu(SkinnedWindow* owner, QWidget* window) : QMenu(wi
                 target->startKeyboardResize();
         });
     }
-    add(QStringLiteral("最小化(&N)"), owner->canMinimize() && !(state & Qt::WindowMinimized), &SkinnedWindow::minimize);
+    add(QStringLiteral("最小化(&N)"), owner->canMinimize() && !(state & Qt::WindowMinimized), &SkinFrameHost::minimize);
     if (!fixed)
         add(QStringLiteral("最大化(&X)"), owner->canMaximize() && !(state & Qt::WindowMaximized),
-            &SkinnedWindow::maximize);
+            &SkinFrameHost::maximize);
     addSeparator();
-    QAction* close = add(QStringLiteral("关闭(&C)\tAlt+F4"), owner->canClose(), &SkinnedWindow::close);
+    QAction* close = add(QStringLiteral("关闭(&C)\tAlt+F4"), owner->canClose(), &SkinFrameHost::close);
     QFont bold = close->font();
     bold.setBold(true);
     close->setFont(bold);
+}
+
+void SkinSystemMenu::openAt(SkinFrameHost* owner, const QPoint& globalPos)
+{
+    auto* menu = new SkinSystemMenu(owner, owner->window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void SkinSystemMenu::openAtIcon(SkinFrameHost* owner)
+{
+    if (!owner->theme())
+        return;
+    const QRect icon = owner->iconRect();
+    const QMargins frame = owner->theme()->frameMargins();
+    const QPoint at = icon.isEmpty() ? QPoint(frame.left(), frame.top()) : icon.bottomLeft() + QPoint(0, 1);
+    openAt(owner, owner->window()->mapToGlobal(at));
 }
 
 void SkinSystemMenu::setOpenedFromIcon(const QRect& globalIconRect)

@@ -28,7 +28,8 @@ public:
         std::array<QPixmap, 3> states; // normal, hover, pressed
         int right = 0;                 // gap from the window's right edge
         int top = 0;                   // gap from the window's top edge
-        QSize size() const { return states[0].size(); }
+        // the button is as big as its pictures
+        QSize pictureSize() const { return states[0].size(); }
     };
 
     struct Title {

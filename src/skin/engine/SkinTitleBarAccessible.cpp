@@ -1,8 +1,9 @@
 #include "SkinTitleBarAccessible.h"
 
 #include "SkinCaptionButton.h"
+#include "SkinFrameHost.h"
 #include "SkinFramePart.h"
-#include "SkinnedWindow.h"
+#include "SkinSystemMenu.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,7 +65,7 @@ public:
     void doAction(const QString& name) override
     {
         if (isValid() && (name == showMenuAction() || name == pressAction()))
-            title_->owner()->showSystemMenuAtIcon();
+            SkinSystemMenu::openAtIcon(title_->owner());
     }
     QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Alt+Space")}; }
 

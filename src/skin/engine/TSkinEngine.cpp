@@ -36,7 +36,12 @@ TSkinEngine::TSkinEngine(QObject* parent) : QObject(parent)
     connect(&applyTimer_, &QTimer::timeout, this, &TSkinEngine::applyLoaded);
 }
 
-TSkinEngine::~TSkinEngine() = default;
+TSkinEngine::~TSkinEngine()
+{
+    // The application keeps the style; without the engine its menus are the base style's.
+    if (style_)
+        style_->setMenuTheme(nullptr);
+}
 
 void TSkinEngine::setSkinStream(const QByteArray& skinFile)
 {
@@ -58,7 +63,7 @@ void TSkinEngine::setSkinStream(const QByteArray& skinFile)
         broken_ = true;
         return;
     }
-    theme_ = theme;
+    setTheme(theme);
     if (active_) {
         installStyle();
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -140,7 +145,7 @@ void TSkinEngine::applyLoaded()
         loaded_.reset();
         return;
     }
-    theme_ = std::move(loaded_);
+    setTheme(std::move(loaded_));
     loaded_.reset();
     if (!active_)
         return;
@@ -218,8 +223,16 @@ void TSkinEngine::installStyle()
 {
     if (style_ || !skinning())
         return;
-    style_ = new SkinStyle(this, QApplication::style()->name());
+    style_ = new SkinStyle(QApplication::style()->name());
+    style_->setMenuTheme(theme_);
     QApplication::setStyle(style_);
+}
+
+void TSkinEngine::setTheme(SkinThemePtr theme)
+{
+    theme_ = std::move(theme);
+    if (style_)
+        style_->setMenuTheme(theme_);
 }
 
 void TSkinEngine::showVersionMessage()

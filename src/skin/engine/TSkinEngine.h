@@ -95,6 +95,8 @@ private:
     void refreshMenus() const;
     void showVersionMessage();
     void installStyle();
+    // the skin in force, for the windows to come and the style's menus
+    void setTheme(SkinThemePtr theme);
     // the theme of a loaded skin; nullptr (after the version message and a log line naming
     // source) when it cannot be drawn
     SkinThemePtr themeOf(const skin::SkinLoadResult& result, const QString& source);

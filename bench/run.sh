@@ -1,8 +1,8 @@
 #!/bin/sh
 # Benchmarks: builds what they need in build-bench (RelWithDebInfo, MAIDUO_BENCH=ON) and prints
 # the codec and skin engine micro-benchmarks, the whole-program figures (a private X session,
-# as the desktop tests use) and what a screen reader costs and hears. Figures only: nothing
-# passes or fails on time.
+# as the desktop tests use), what a screen reader costs and hears, and what closed about
+# windows keep. Figures only: nothing passes or fails on time.
 # See docs/performance.md.
 #   sh bench/run.sh [RUNS]
 set -eu
@@ -39,6 +39,9 @@ python3 bench/whole_program.py build-bench "${1:-10}"
 echo
 echo "## Screen reader"
 python3 bench/screenreader.py build-bench 3
+echo
+echo "## About windows"
+python3 bench/about_windows.py build-bench
 if [ -n "${MAIDUO_BENCH_THREADS:-}" ]; then
   echo
   echo "## Video per thread"

@@ -32,6 +32,12 @@ public:
 
     void btn_enterClick(QObject* Sender);
 
+    // Form::showModal(), and then, closed, the window gives back its native window and the
+    // backing store drawn for it, the most of what it held. Each about command makes a fresh
+    // window, so a closed one is never shown again; it lives on, hidden, for a later skin
+    // change to re-skin (which needs neither), and Qt would make both anew were it shown.
+    int showModal();
+
 private:
     // Builds the components from the window's form description, in its order.
     void loadForm();

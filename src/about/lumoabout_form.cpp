@@ -1,7 +1,7 @@
 // The about window's form description: its properties and its components, in this order.
 #include "lumoabout.h"
 
-#include "JpegDecoder.h"
+#include "AboutPicture.h"
 #include "TButton.h"
 #include "TFont.h"
 #include "TImage.h"
@@ -13,11 +13,11 @@ using namespace platform;
 
 namespace {
 
-TLabel* label(QWidget* parent, const char* name, int left, int top, const QString& caption)
+TLabel* label(QWidget* parent, const char* name, int left, int top, const QFont& font, const QString& caption)
 {
     auto* result = new TLabel(parent, left, top);
     result->setObjectName(QLatin1String(name));
-    result->setFont(TFont::make(QStringLiteral("宋体"), 15, TFont::Charset::Gb2312));
+    result->setFont(font);
     result->setCaption(caption);
     return result;
 }
@@ -38,19 +38,21 @@ void Tfrm_about::loadForm()
     Image1->resize(153, kClientHeight);
     Image1->setStretch(true);
     Image1->setAlign(TImage::Align::Left);
-    Image1->setPicture(JpegDecoder::decodeFile(QStringLiteral(":/about/about.jpg")));
+    Image1->setPicture(AboutPicture::get());
 
-    Label1 = label(clientArea(), "Label1", 184, 24,
+    // One font for the eight labels: finding the substitute for the named family is made once.
+    const QFont labels = TFont::make(QStringLiteral("宋体"), 15, TFont::Charset::Gb2312);
+    Label1 = label(clientArea(), "Label1", 184, 24, labels,
                    QStringLiteral("RUDAVA网络电视(RUDAVA 2007) Build 2.12") + QLatin1Char('\n'));
-    Label2 = label(clientArea(), "Label2", 192, 48,
+    Label2 = label(clientArea(), "Label2", 192, 48, labels,
                    QStringLiteral("Copyright (C) 2007 麦朵网络 版权所有") + QLatin1Char('\n'));
-    Label3 = label(clientArea(), "Label3", 179, 72, QString(39, QLatin1Char('-')));
-    Label4 = label(clientArea(), "Label4", 184, 96,
+    Label3 = label(clientArea(), "Label3", 179, 72, labels, QString(39, QLatin1Char('-')));
+    Label4 = label(clientArea(), "Label4", 184, 96, labels,
                    QStringLiteral("官方网站：") + QStringLiteral("http://") + QLatin1String(portal::kMainHost));
-    Label5 = label(clientArea(), "Label5", 184, 120, QStringLiteral("软件作者：林晓东 陈默"));
-    Label6 = label(clientArea(), "Label6", 184, 144, QStringLiteral("界面设计：周小雨"));
-    Label7 = label(clientArea(), "Label7", 184, 168, QStringLiteral("软件推广：王海峰"));
-    Label8 = label(clientArea(), "Label8", 184, 192, QStringLiteral("形象设计：苏晓晴"));
+    Label5 = label(clientArea(), "Label5", 184, 120, labels, QStringLiteral("软件作者：林晓东 陈默"));
+    Label6 = label(clientArea(), "Label6", 184, 144, labels, QStringLiteral("界面设计：周小雨"));
+    Label7 = label(clientArea(), "Label7", 184, 168, labels, QStringLiteral("软件推广：王海峰"));
+    Label8 = label(clientArea(), "Label8", 184, 192, labels, QStringLiteral("形象设计：苏晓晴"));
 
     btn_enter = new TButton(clientArea(), QRect(360, 216, 75, 25), QStringLiteral("确认"));
     btn_enter->setObjectName(QStringLiteral("btn_enter"));

@@ -28,8 +28,13 @@ ABOVE = "_NET_WM_STATE_ABOVE"
 CRASH_SIGNS = re.compile(r"Received signal|Segmentation fault|core dumped|Aborted|"
                          r"terminate called|Fatal error|ERROR: AddressSanitizer|"
                          r"runtime error:", re.IGNORECASE)
-# Memory an about window may keep after it closed (it stays hidden until exit), KiB.
-ABOUT_ALLOWANCE_KB = 1536
+# Memory an about window may keep after it closed (it stays hidden until exit), KiB. A closed
+# one keeps its widgets and frame (bench/about_windows.py: about 40 KiB anonymous, under 100 KiB
+# of PSS each from the 10th to the 100th window); the picture is shared and the native window
+# with its backing store given back. Memory does not wait on a busy machine, so the margin is
+# for another desktop's or Qt's costs; a window keeping its own picture and backing store
+# again (near 500 KiB) shows as growth in a longer run.
+ABOUT_ALLOWANCE_KB = 256
 # Growth beyond the hidden about windows that counts as unbounded: the larger of these.
 GROWTH_LIMIT_KB = 32 * 1024
 GROWTH_LIMIT_FRACTION = 0.25

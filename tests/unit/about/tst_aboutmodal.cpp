@@ -2,6 +2,7 @@
 #include "EngineStart.h"
 #include "ModalLoop.h"
 #include "TButton.h"
+#include "TImage.h"
 #include "Window.h"
 #include "lumoabout.h"
 
@@ -43,6 +44,7 @@ private slots:
     void hiddenOwnerStaysHiddenAndShownOneIsUsable();
     void nestedWindows();
     void ownerDestroysItsAboutWindows();
+    void closedWindowsShareThePictureAndHoldNoWindow();
     // Last: the application stays terminated afterwards.
     void exitEndsOpenWindows();
 };
@@ -139,6 +141,37 @@ void TestAboutModal::ownerDestroysItsAboutWindows()
     QVERIFY(opened[0] && opened[1]); // closed ones live on, hidden
     owner.reset();
     QVERIFY(!opened[0] && !opened[1]);
+}
+
+// A closed about window lives on until exit, so what every one shows alike is held once (one
+// decoded picture for all), and a closed one gives back its native window and the backing
+// store it was drawn into.
+void TestAboutModal::closedWindowsShareThePictureAndHoldNoWindow()
+{
+    Form owner;
+    owner.show();
+    QList<Tfrm_about*> opened;
+    for (int i = 0; i < 2; ++i) {
+        auto* about = new Tfrm_about(&owner);
+        opened << about;
+        bool drawn = false;
+        whileOpen([&drawn, about] {
+            drawn = QTest::qWaitForWindowExposed(about) && about->windowHandle() && about->backingStore();
+            about->close();
+        });
+        about->showModal();
+        QVERIFY(drawn);
+    }
+    const QImage& first = opened[0]->Image1->picture();
+    const QImage& second = opened[1]->Image1->picture();
+    QVERIFY(!first.isNull());
+    QCOMPARE(first.cacheKey(), second.cacheKey());
+    QCOMPARE(first.constBits(), second.constBits());
+    for (const Tfrm_about* about : opened) {
+        QVERIFY(about->isHidden());
+        QVERIFY(!about->windowHandle());
+        QVERIFY(!about->backingStore());
+    }
 }
 
 void TestAboutModal::exitEndsOpenWindows()

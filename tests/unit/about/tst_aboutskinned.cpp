@@ -6,6 +6,7 @@
 #include "TButton.h"
 #include "TImage.h"
 #include "TLabel.h"
+#include "SkinnedWindow.h"
 #include "TSkinEngine.h"
 #include "lumoabout.h"
 
@@ -46,6 +47,7 @@ class TestAboutSkinned : public QObject {
 private slots:
     void eachSkinDrawsTheAboutWindow_data();
     void eachSkinDrawsTheAboutWindow();
+    void closedWindowTakesALaterSkin();
 };
 
 void TestAboutSkinned::eachSkinDrawsTheAboutWindow_data()
@@ -109,6 +111,42 @@ void TestAboutSkinned::eachSkinDrawsTheAboutWindow()
         const QString name = file.isEmpty() ? QStringLiteral("builtin") : QFileInfo(file).baseName();
         QVERIFY(sheet.save(shots + QStringLiteral("/about-") + name + QStringLiteral(".png")));
     }
+}
+
+// A closed about window lives on, hidden and without a native window of its own: a later skin
+// change still re-skins it, and shown again it wears that skin.
+void TestAboutSkinned::closedWindowTakesALaterSkin()
+{
+    TSkinEngine engine;
+    engine.setVersionMessageHook([](QMessageBox&) { QFAIL("a shipped skin is damaged"); });
+    engine.setSkinStream(readAll(QStringLiteral(MAIDUO_BUILTIN_SKIN)));
+    engine.setActive(true);
+    const QMargins before = engine.theme()->frameMargins();
+
+    Tfrm_about about(nullptr);
+    QTimer::singleShot(0, &about, [&about] {
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        about.close();
+    });
+    about.showModal();
+    QVERIFY(about.isHidden());
+    QVERIFY(!about.windowHandle());
+
+    QSignalSpy applied(&engine, &TSkinEngine::skinApplied);
+    engine.setSkinFile(QStringLiteral(MAIDUO_SKINS_DIR "/水晶眩蓝.skn"));
+    QVERIFY(applied.wait(2000));
+    const QMargins m = engine.theme()->frameMargins();
+    QVERIFY(m != before); // or the size below would not show the change
+    QVERIFY(about.isHidden());
+    QCOMPARE(SkinnedWindow::of(&about)->theme(), engine.theme());
+    QCOMPARE(about.clientArea()->geometry(), QRect(QPoint(m.left(), m.top()), QSize(497, 258)));
+    QCOMPARE(about.size(), QSize(497 + m.left() + m.right(), 258 + m.top() + m.bottom()));
+
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.grab().size(), about.size());
+    QCOMPARE(about.clientArea()->geometry(), QRect(QPoint(m.left(), m.top()), QSize(497, 258)));
+    QCOMPARE(about.Image1->geometry(), QRect(0, 0, 153, 258));
 }
 
 int main(int argc, char** argv)

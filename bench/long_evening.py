@@ -106,6 +106,31 @@ def cpu_seconds(pgid):
     return total / ticks
 
 
+def kind_of(pid):
+    """The part of a browser a process is: the program or browser itself, or the engine's
+    --type= (renderer, gpu-process, utility, zygote)."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            # The engine's processes retitle themselves: their arguments joined by spaces.
+            arguments = f.read().replace(b"\0", b" ").split()
+    except OSError:
+        return None
+    for argument in arguments:
+        if argument.startswith(b"--type="):
+            return argument[len(b"--type="):].decode(errors="replace")
+    return "main"
+
+
+def parts_mib(pgid):
+    """PSS of the process group's members, summed by kind_of(), in MiB."""
+    parts = {}
+    for pid in procs._group_members(pgid):
+        kind = kind_of(pid)
+        if kind is not None:
+            parts[kind] = parts.get(kind, 0) + memory.pss_kb(pid) / 1024
+    return parts
+
+
 def evening(kind, build, minutes, marks, parts):
     hosts = Hosts.from_cmake_cache(build)
     with Session() as session, Portal(hosts) as portal:
@@ -118,13 +143,14 @@ def evening(kind, build, minutes, marks, parts):
             portal.wait_event("playing", timeout=120)
             pgid = program.child.pid
             began, cpu0 = time.monotonic(), cpu_seconds(pgid)
-            taken = {}
+            taken, parts = {}, {}
             for mark in sorted(marks):
                 time.sleep(max(0.0, began + mark * 60 - time.monotonic()))
                 taken[mark] = memory.group_pss_kb(pgid) / 1024
+                parts[mark] = parts_mib(pgid)
             cpu = (cpu_seconds(pgid) - cpu0) / (time.monotonic() - began) * 100
             fatal = portal.events("fatal")
-            return taken, cpu, len(portal.requests(hosts.main, "/_hls/live.m3u8")), fatal
+            return taken, parts, cpu, len(portal.requests(hosts.main, "/_hls/live.m3u8")), fatal
         finally:
             program.stop()
 
@@ -162,10 +188,14 @@ def main():
         if kind in failures:
             print(f"| {kind} | failed: {failures[kind]} |")
             continue
-        taken, cpu, loads, fatal = results[kind]
+        taken, parts, cpu, loads, fatal = results[kind]
         name = "this program" if kind == "program" else "`chromium --app`"
         print(f"| {name} | " + " | ".join(f"{taken[m]:.0f}" for m in marks)
               + f" | {cpu:.1f} | {loads} | {len(fatal)} |")
+        # Where the memory is, so that a growth can be put down to a process.
+        for part in sorted({p for m in marks for p in parts[m]}):
+            print(f"| {name}: {part} | " + " | ".join(f"{parts[m].get(part, 0):.0f}" for m in marks)
+                  + " | | | |")
     print()
     print(f"load {open('/proc/loadavg').read().split()[0]} at the end")
 

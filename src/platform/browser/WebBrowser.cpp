@@ -74,8 +74,10 @@ protected:
     void hideEvent(QHideEvent* event) override
     {
         // Hidden on the way between parents only: the page is seen before and after, and the
-        // view's own hide would tell it "hidden" (see moveTo).
-        if (browser_ && browser_->moving_)
+        // view's own hide would tell it "hidden" (see moveTo). Without the program's page, the
+        // view's own hide (Qt 6.8, even for a view never shown) makes a page of the default
+        // profile to tell.
+        if (!browser_ || browser_->moving_ || !browser_->page_)
             QWidget::hideEvent(event); // NOLINT(bugprone-parent-virtual-call): skips the view's own on purpose
         else
             QWebEngineView::hideEvent(event);

@@ -154,6 +154,9 @@ private slots:
         QVERIFY(qobject_cast<platform::BrowserProfile*>(made.front()->profile()));
         QCOMPARE(made.front()->requestedUrl(), QUrl(QStringLiteral("http://tv.maiduo.example/help")));
         QCOMPARE(view->objectName(), QStringLiteral("WebBrowser1"));
+        // Out of sight before the page goes: the page's going would move the focus on inside
+        // the engine's items, whose types the undefined-behaviour sanitizer cannot check.
+        window.hide();
     }
 
     // Browser and view go together, whichever goes first (the view goes with its window).

@@ -28,6 +28,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=${MAIDUO_DEBIAN13_ROOT:-/var/cache/maiduo-tv/debian13}
+node_ca=""
 max_age=${MAIDUO_DEBIAN13_MAX_AGE:-14}
 # Narrows the unit, desktop and reliability stages to the tests whose names match (ctest -R).
 only=""
@@ -118,12 +119,18 @@ mount_all() {
   # A /dev/shm of its own: Chromium's renderers and the X server share memory through it.
   mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+  # npm in the chroot trusts what the host's is told to trust (a TLS proxy's certificate):
+  # without it the web players of the desktop tests cannot be fetched there.
+  if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
+    cp -L "$NODE_EXTRA_CA_CERTS" "$root/etc/ssl/node-extra-ca.crt"
+    node_ca=/etc/ssl/node-extra-ca.crt
+  fi
 }
 
 in_chroot() { # runs a command in the chroot with a clean environment
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    CI="${CI:-}" MAIDUO_SANITIZE="${MAIDUO_SANITIZE:-1}" "$@" 9>&-
+    CI="${CI:-}" MAIDUO_SANITIZE="${MAIDUO_SANITIZE:-1}" ${node_ca:+NODE_EXTRA_CA_CERTS=$node_ca} "$@" 9>&-
 }
 
 host_mirror() { # the Debian mirror of the host's apt sources, one-line or deb822 format

@@ -57,8 +57,10 @@ class PlayerFullScreenTest(DesktopTestCase):
     def picture_fills_the_screen(self):
         image = self.desktop.grab()
         width, height = SCREEN
+        # The engines turn the clip's colours into the screen's differently: Qt 6.8's draws its
+        # red bar at 230. The bars stay far apart (255 in some channel) at this tolerance.
         return all(close(image.pixel(int(width * (i + 0.5) / len(BAR_COLOURS)), height // 3),
-                         hex_colour(c), 24) for i, c in enumerate(BAR_COLOURS))
+                         hex_colour(c), 40) for i, c in enumerate(BAR_COLOURS))
 
     def test_f_key_enters_and_escape_leaves_as_in_a_browser(self):
         # The viewer gives the player the keys by a click on the picture (which pauses it), and
